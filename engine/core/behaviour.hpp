@@ -1,0 +1,58 @@
+#pragma once
+// A component with an enabled flag and the engine's lifecycle handlers.
+//
+// Order (see Engine): creating or activating a hierarchy runs, object by object in hierarchy order and
+// component by component, OnCreate then OnEnable before the call returns; OnStart runs once, before the
+// first OnUpdate; components of an inactive object are created at their first activation; destruction
+// runs OnDisable (if enabled) then OnDestroy (if created). Exceptions thrown by a handler are logged.
+
+#include <cstdint>
+
+#include "engine/core/component.hpp"
+
+namespace engine {
+
+class Collider;
+
+class Behaviour : public Component {
+  ENGINE_OBJECT(Behaviour, Component)
+
+ public:
+  Behaviour() = default;
+  ~Behaviour() override;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in its hierarchy, and created.
+  bool isActiveAndEnabled() const { return enabledState_; }
+  bool IsCreated() const { return created_; }
+  bool IsStarted() const { return started_; }
+
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnFixedUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // Event hooks, delivered by the physics and animation adapters.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnAnimatorIK(int /*layer*/) {}
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;     // OnDestroy ran
+  bool enabledState_ = false;  // OnEnable ran without a matching OnDisable
+  // Slots in the engine's per-handler lists, -1 when absent.
+  int startSlot_ = -1;
+  int updateSlot_ = -1;
+  int fixedSlot_ = -1;
+  int lateSlot_ = -1;
+};
+
+}  // namespace engine

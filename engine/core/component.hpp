@@ -1,0 +1,35 @@
+#pragma once
+// A piece of data or behaviour attached to exactly one scene object, which owns it.
+
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class FieldVisitor;
+
+class Component : public Object {
+  ENGINE_OBJECT(Component, Object)
+
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  SceneObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  // True between Destroy() and the end of the frame that carries it out.
+  bool IsDestroyRequested() const { return destroyRequested_; }
+
+  // The serialised fields (see fields.hpp); derived classes call their base first.
+  virtual void VisitFields(FieldVisitor& /*v*/) {}
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  friend class Behaviour;
+  SceneObject* owner_ = nullptr;
+  bool destroyRequested_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+#include "engine/core/scene_object.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+SceneObject::SceneObject(std::string name, std::unique_ptr<Transform> transform) {
+  SetName(std::move(name));
+  if (!transform) transform = std::make_unique<Transform>();
+  transform_ = transform.get();
+  transform->owner_ = this;
+  components_.push_back(std::move(transform));
+}
+
+SceneObject::~SceneObject() {
+  // Children first, then components in reverse order of addition.
+  children_.clear();
+  while (!components_.empty()) components_.pop_back();
+}
+
+Transform& SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
+  assert(transform && "ReplaceTransform needs a transform");
+  transform->localPosition_ = transform_->localPosition_;
+  transform->localRotation_ = transform_->localRotation_;
+  transform->localScale_ = transform_->localScale_;
+  transform->owner_ = this;
+  transform_ = transform.get();
+  components_[0] = std::move(transform);
+  transform_->Invalidate();
+  return *transform_;
+}
+
+void SceneObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+void SceneObject::SetLayerRecursively(int layer) {
+  ForEachInHierarchy([&](SceneObject& o) { o.SetLayer(layer); });
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActivation();
+}
+
+SceneObject& SceneObject::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) throw std::out_of_range("SceneObject::GetChild: index");
+  return *children_[static_cast<std::size_t>(index)];
+}
+
+int SceneObject::GetSiblingIndex() const {
+  const auto& siblings = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+  if (!parent_ && !scene_) return 0;
+  for (std::size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+  if (!parent_ && !scene_) return;
+  auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+  int from = GetSiblingIndex();
+  int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+  if (from == to) return;
+  auto owned = std::move(siblings[static_cast<std::size_t>(from)]);
+  siblings.erase(siblings.begin() + from);
+  siblings.insert(siblings.begin() + to, std::move(owned));
+}
+
+std::unique_ptr<SceneObject> SceneObject::Detach() {
+  auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == this; });
+  assert(it != siblings.end());
+  auto owned = std::move(*it);
+  siblings.erase(it);
+  parent_ = nullptr;
+  return owned;
+}
+
+void SceneObject::SetSceneRecursive(Scene* scene) {
+  ForEachInHierarchy([&](SceneObject& o) { o.scene_ = scene; });
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (SceneObject* p = parent; p; p = p->parent_)
+    assert(p != this && "SetParent would make an object its own ancestor");
+  Vec3 worldPos = transform_->position();
+  Quat worldRot = transform_->rotation();
+  Vec3 worldScale = transform_->lossyScale();
+
+  Scene* target = parent ? parent->scene_ : scene_;
+  std::unique_ptr<SceneObject> owned;
+  if (parent_ || scene_) {
+    owned = Detach();
+  } else {
+    // A detached root has no owner to take it from: only a scene or a parent can own objects.
+    assert(false && "SetParent on a detached root: use AddChild or Scene::Adopt");
+    return;
+  }
+  if (parent) {
+    parent_ = parent;
+    parent->children_.push_back(std::move(owned));
+  } else if (target) {
+    target->roots_.push_back(std::move(owned));
+  }
+  if (target != scene_) SetSceneRecursive(target);
+
+  if (worldPositionStays) {
+    Transform* pt = parent ? &parent->transform() : nullptr;
+    transform_->localPosition_ = pt ? pt->InverseTransformPoint(worldPos) : worldPos;
+    transform_->localRotation_ = pt ? glm::inverse(pt->rotation()) * worldRot : worldRot;
+    Vec3 ps = pt ? pt->lossyScale() : Vec3(1.f);
+    transform_->localScale_ = Vec3(ps.x != 0.f ? worldScale.x / ps.x : 0.f, ps.y != 0.f ? worldScale.y / ps.y : 0.f,
+                                   ps.z != 0.f ? worldScale.z / ps.z : 0.f);
+  }
+  transform_->Invalidate();
+  RefreshActivation();
+}
+
+SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child, bool worldPositionStays) {
+  assert(child && !child->parent_ && !child->scene_ && "AddChild takes a detached root");
+  SceneObject& ref = *child;
+  Vec3 worldPos = child->transform_->localPosition_;
+  Quat worldRot = child->transform_->localRotation_;
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  if (worldPositionStays) {
+    ref.transform_->localPosition_ = transform_->InverseTransformPoint(worldPos);
+    ref.transform_->localRotation_ = glm::inverse(transform_->rotation()) * worldRot;
+  }
+  ref.transform_->Invalidate();
+  if (scene_) ref.SetSceneRecursive(scene_);
+  ref.RefreshActivation();
+  return ref;
+}
+
+SceneObject& SceneObject::CreateChild(std::string name) {
+  return AddChild(std::make_unique<SceneObject>(std::move(name)));
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
+  assert(component && "AddComponent needs a component");
+  Component& ref = *component;
+  component->owner_ = this;
+  components_.push_back(std::move(component));
+  AttachComponent(ref);
+  return ref;
+}
+
+void SceneObject::AttachComponent(Component& c) {
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) SyncLifecycle(*b);
+}
+
+Component* SceneObject::GetComponent(const TypeKey& exact) const {
+  for (const auto& c : components_)
+    if (&c->GetType() == &exact) return c.get();
+  return nullptr;
+}
+
+void SceneObject::SyncLifecycle(Behaviour& b) {
+  if (!scene_ || b.destroyed_) return;
+  bool live = activeInHierarchy_ && !destroying_ && !b.destroyRequested_;
+  if (live && !b.created_) {
+    b.created_ = true;
+    detail::InvokeHandler(b, Handler::OnCreate);
+    // OnCreate may have changed anything: read the state again.
+    live = scene_ && activeInHierarchy_ && !destroying_ && !b.destroyed_ && !b.destroyRequested_;
+  }
+  bool wantEnabled = live && b.created_ && b.enabled_;
+  if (wantEnabled && !b.enabledState_) {
+    b.enabledState_ = true;
+    scene_->engine().OnBehaviourEnabled(b);
+    detail::InvokeHandler(b, Handler::OnEnable);
+  } else if (!wantEnabled && b.enabledState_) {
+    b.enabledState_ = false;
+    if (Engine* e = Engine::TryCurrent()) e->OnBehaviourDisabled(b);
+    detail::InvokeHandler(b, Handler::OnDisable);
+  }
+}
+
+void SceneObject::RefreshActivation() {
+  bool should = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  activeInHierarchy_ = should;
+  if (scene_) {
+    // Handles, because a handler may destroy components or this object's children.
+    std::vector<Ref<Behaviour>> behaviours;
+    for (const auto& c : components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+    for (auto& b : behaviours) {
+      if (Behaviour* p = b.Get(); p && activeInHierarchy_ == should) SyncLifecycle(*p);
+    }
+  }
+  std::vector<Ref<SceneObject>> kids;
+  kids.reserve(children_.size());
+  for (const auto& c : children_) kids.emplace_back(c.get());
+  for (auto& k : kids)
+    if (SceneObject* o = k.Get(); o && o->parent_ == this) o->RefreshActivation();
+}
+
+void SceneObject::RunDestroyCallbacks() {
+  std::vector<Ref<Behaviour>> all;
+  ForEachInHierarchy([&](SceneObject& o) {
+    o.destroying_ = true;
+    for (const auto& c : o.components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) all.emplace_back(b);
+  });
+  for (auto& ref : all)
+    if (Behaviour* b = ref.Get()) b->gameObject().SyncLifecycle(*b);
+  for (auto& ref : all) {
+    Behaviour* b = ref.Get();
+    if (b && b->created_ && !b->destroyed_) {
+      b->destroyed_ = true;
+      detail::InvokeHandler(*b, Handler::OnDestroy);
+    }
+  }
+}
+
+}  // namespace engine
