@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Records every handler call as "<name>.<handler>".
+class Probe : public Behaviour {
+  ENGINE_OBJECT(Probe, Behaviour)
+
+ public:
+  void OnCreate() override { Record("OnCreate"); }
+  void OnEnable() override { Record("OnEnable"); }
+  void OnStart() override { Record("OnStart"); }
+  void OnUpdate() override { Record("OnUpdate"); }
+  void OnFixedUpdate() override { Record("OnFixedUpdate"); }
+  void OnLateUpdate() override { Record("OnLateUpdate"); }
+  void OnDisable() override { Record("OnDisable"); }
+  void OnDestroy() override { Record("OnDestroy"); }
+
+ private:
+  void Record(const char* h) { g_calls.push_back(gameObject().GetName() + "." + h); }
+};
+
+// Implements nothing: must never land in the per-frame lists.
+class Quiet : public Behaviour {
+  ENGINE_OBJECT(Quiet, Behaviour)
+};
+
+class Thrower : public Behaviour {
+  ENGINE_OBJECT(Thrower, Behaviour)
+
+ public:
+  void OnUpdate() override { throw std::runtime_error("boom"); }
+};
+
+class LifecycleTest : public testing::EngineTest {
+ protected:
+  LifecycleTest() { g_calls.clear(); }
+};
+
+TEST_F(LifecycleTest, DetachedHierarchyRunsCreateAndEnableOnAdoptionInHierarchyOrder) {
+  auto root = std::make_unique<SceneObject>("root");
+  root->AddComponent<Probe>();
+  auto child = std::make_unique<SceneObject>("child");
+  child->AddComponent<Probe>();
+  root->AddChild(std::move(child));
+  EXPECT_TRUE(g_calls.empty()) << "a detached hierarchy runs no lifecycle";
+
+  engine().activeScene().Adopt(std::move(root));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"root.OnCreate", "root.OnEnable", "child.OnCreate", "child.OnEnable"}));
+
+  g_calls.clear();
+  Frames(1);
+  // Start before the first update; one physics step (1/60 s frame, 0.02 s step) is not due yet.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"root.OnStart", "child.OnStart", "root.OnUpdate", "child.OnUpdate",
+                                               "root.OnLateUpdate", "child.OnLateUpdate"}));
+  g_calls.clear();
+  Frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"root.OnUpdate", "child.OnUpdate", "root.OnFixedUpdate",
+                                               "child.OnFixedUpdate", "root.OnLateUpdate", "child.OnLateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectCreatesItsComponentsOnFirstActivation) {
+  SceneObject& o = engine().CreateObject("o");
+  o.SetActive(false);
+  auto& p = o.AddComponent<Probe>();
+  Frames(2);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_FALSE(p.IsCreated());
+
+  o.SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"o.OnCreate", "o.OnEnable"}));
+  g_calls.clear();
+  o.SetActive(false);
+  o.SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"o.OnDisable", "o.OnEnable"})) << "OnCreate runs once";
+}
+
+TEST_F(LifecycleTest, ParentDeactivationDisablesChildrenAndStartWaitsForEnable) {
+  SceneObject& parent = engine().CreateObject("parent");
+  SceneObject& child = parent.CreateChild("child");
+  auto& p = child.AddComponent<Probe>();
+  p.SetEnabled(false);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"child.OnCreate", "child.OnEnable", "child.OnDisable"}));
+  Frames(1);
+  EXPECT_FALSE(p.IsStarted()) << "start waits until the behaviour is enabled";
+
+  p.SetEnabled(true);
+  parent.SetActive(false);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  g_calls.clear();
+  Frames(1);
+  EXPECT_TRUE(g_calls.empty());
+  parent.SetActive(true);
+  Frames(1);
+  EXPECT_EQ(g_calls[0], "child.OnEnable");
+  EXPECT_EQ(g_calls[1], "child.OnStart");
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsReadNullAfterwards) {
+  SceneObject& o = engine().CreateObject("o");
+  SceneObject& child = o.CreateChild("kid");
+  child.AddComponent<Probe>();
+  Ref<SceneObject> ref(o);
+  Ref<Probe> probe(child.GetComponent<Probe>());
+  Frames(1);
+  g_calls.clear();
+
+  Engine::Destroy(o);
+  EXPECT_TRUE(ref) << "still there until the end of the frame";
+  EXPECT_TRUE(o.IsDestroyRequested());
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(probe);
+  EXPECT_EQ(ref.Get(), nullptr);
+  // Destroy requested outside a frame: the object still updates in the next frame, then goes.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"kid.OnUpdate", "kid.OnFixedUpdate", "kid.OnLateUpdate", "kid.OnDisable",
+                                               "kid.OnDestroy"}));
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+}
+
+TEST_F(LifecycleTest, DestroyNowAndComponentDestroy) {
+  SceneObject& o = engine().CreateObject("o");
+  auto& p = o.AddComponent<Probe>();
+  Ref<Probe> ref(p);
+  g_calls.clear();
+  Engine::Destroy(p);
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(o.GetComponent<Probe>(), nullptr);
+  // Deferred: the frame still runs it, then destruction comes at the end of the frame.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"o.OnStart", "o.OnUpdate", "o.OnLateUpdate", "o.OnDisable", "o.OnDestroy"}));
+
+  Ref<SceneObject> obj(o);
+  Engine::DestroyNow(o);
+  EXPECT_FALSE(obj);
+}
+
+TEST_F(LifecycleTest, ComponentsAddedToALiveObjectRunAtOnce) {
+  SceneObject& o = engine().CreateObject("o");
+  o.AddComponent<Probe>();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"o.OnCreate", "o.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, AHandlerThatThrowsIsLoggedAndTheFrameGoesOn) {
+  SceneObject& a = engine().CreateObject("a");
+  a.AddComponent<Thrower>();
+  engine().CreateObject("b").AddComponent<Probe>();
+  Frames(1);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Exception in engine::(anonymous namespace)::Thrower.OnUpdate: boom") ||
+              log().Contains(LogLevel::Error, "Exception in engine::{anonymous}::Thrower.OnUpdate: boom"))
+      << (log().Lines().empty() ? "" : log().Lines().front());
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "b.OnUpdate"), g_calls.end());
+}
+
+TEST_F(LifecycleTest, SceneLoadBuildsEverythingFirstThenRunsLifecycleAndKeepsPersistentObjects) {
+  SceneObject& keep = engine().CreateObject("keep");
+  keep.AddComponent<Probe>();
+  engine().DontDestroyOnLoad(keep);
+  engine().CreateObject("old").AddComponent<Probe>();
+  engine().SetSceneLoader([](const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots) {
+    if (name != "Next") return false;
+    for (const char* n : {"n1", "n2"}) {
+      auto o = std::make_unique<SceneObject>(n);
+      o->AddComponent<Probe>();
+      roots.push_back(std::move(o));
+    }
+    return true;
+  });
+  g_calls.clear();
+  EXPECT_FALSE(engine().LoadScene("Missing"));
+  EXPECT_TRUE(g_calls.empty()) << "a failed load leaves the old scene alone";
+
+  ASSERT_TRUE(engine().LoadScene("Next"));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"old.OnDisable", "old.OnDestroy", "n1.OnCreate", "n1.OnEnable",
+                                               "n2.OnCreate", "n2.OnEnable"}));
+  EXPECT_EQ(engine().activeScene().name(), "Next");
+  EXPECT_EQ(engine().activeScene().rootCount(), 2);
+  EXPECT_EQ(engine().persistentScene().Find("keep"), &keep);
+}
+
+TEST_F(LifecycleTest, ComponentLookupsByExactType) {
+  SceneObject& root = engine().CreateObject("root");
+  SceneObject& mid = root.CreateChild("mid");
+  SceneObject& leaf = mid.CreateChild("leaf");
+  auto& leafProbe = leaf.AddComponent<Probe>();
+  auto& rootProbe = root.AddComponent<Probe>();
+  leaf.AddComponent<Quiet>();
+  EXPECT_EQ(leaf.GetComponent<Probe>(), &leafProbe);
+  EXPECT_EQ(mid.GetComponent<Probe>(), nullptr);
+  EXPECT_EQ(mid.GetComponentInParent<Probe>(), &rootProbe);
+  EXPECT_EQ(root.GetComponentInChildren<Probe>(), &rootProbe) << "self first";
+  EXPECT_EQ(mid.GetComponentInChildren<Probe>(), &leafProbe);
+  EXPECT_EQ(root.GetComponentsInChildren<Probe>().size(), 2u);
+  // Behaviour is a base of Probe, not its exact type.
+  EXPECT_EQ(leaf.GetComponent<Behaviour>(), nullptr);
+  EXPECT_NE(leaf.GetComponentDerived<Behaviour>(), nullptr);
+
+  mid.SetActive(false);
+  EXPECT_EQ(root.GetComponentsInChildren<Probe>().size(), 1u) << "active only by default";
+  EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 2u);
+  EXPECT_EQ(leaf.GetComponentInParent<Probe>(true), &leafProbe);
+  EXPECT_EQ(root.transform().Find("mid/leaf"), &leaf.transform());
+  EXPECT_EQ(engine().activeScene().Find("root/mid/leaf"), &leaf);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace engine {
+namespace {
+
+constexpr float kTol = 1e-4f;
+
+void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
+  EXPECT_NEAR(a.x, b.x, kTol) << what;
+  EXPECT_NEAR(a.y, b.y, kTol) << what;
+  EXPECT_NEAR(a.z, b.z, kTol) << what;
+}
+
+class TransformTest : public testing::EngineTest {};
+
+TEST_F(TransformTest, AxesFollowTheWorldConventions) {
+  // Heading 0 looks along +z, 90 along +x; positive pitch looks down.
+  ExpectNear(math::Euler(0, 90, 0) * math::kForward, {1, 0, 0}, "yaw 90");
+  ExpectNear(math::Euler(90, 0, 0) * math::kForward, {0, -1, 0}, "pitch 90");
+  ExpectNear(math::Euler(0, 0, 90) * math::kRight, {0, 1, 0}, "roll 90");
+  // Roll first, then pitch, then yaw.
+  Quat q = math::Euler(30, 40, 50);
+  Quat manual = math::AngleAxis(40, math::kUp) * math::AngleAxis(30, math::kRight) * math::AngleAxis(50, math::kForward);
+  EXPECT_NEAR(std::abs(glm::dot(q, manual)), 1.f, kTol);
+  ExpectNear(math::LookRotation({1, 0, 1}) * math::kForward, glm::normalize(Vec3(1, 0, 1)), "look rotation");
+}
+
+TEST_F(TransformTest, EulerAnglesRoundTrip) {
+  // Rows: ordinary angles, negative angles folded into [0, 360), and gimbal lock at pitch 90.
+  struct Row {
+    Vec3 in, out;
+  } rows[] = {{{10, 20, 30}, {10, 20, 30}}, {{-10, -20, -30}, {350, 340, 330}}, {{90, 45, 0}, {90, 45, 0}}};
+  for (const Row& r : rows) ExpectNear(math::EulerAngles(math::Euler(r.in)), r.out, "euler");
+}
+
+TEST_F(TransformTest, WorldAndLocalRoundTripUnderRotatedScaledParents) {
+  SceneObject& a = engine().CreateObject("a");
+  a.transform().SetLocalPosition({1, 2, 3});
+  a.transform().SetLocalRotation(math::Euler(0, 90, 0));
+  a.transform().SetLocalScale({2, 2, 2});
+  SceneObject& b = a.CreateChild("b");
+  b.transform().SetLocalPosition({1, 0, 0});
+  // Child at local +x of a parent yawed 90 and scaled 2: world offset (0, 0, -2).
+  ExpectNear(b.transform().position(), {1, 2, 1}, "child world position");
+  ExpectNear(b.transform().forward(), {1, 0, 0}, "inherited rotation");
+
+  b.transform().SetPosition({5, 5, 5});
+  ExpectNear(b.transform().position(), {5, 5, 5}, "set world position");
+  ExpectNear(a.transform().TransformPoint(b.transform().localPosition()), {5, 5, 5}, "point round trip");
+  ExpectNear(a.transform().InverseTransformPoint({5, 5, 5}), b.transform().localPosition(), "inverse point");
+  ExpectNear(a.transform().InverseTransformDirection(a.transform().TransformDirection({0, 0, 1})), {0, 0, 1},
+             "direction round trip");
+  ExpectNear(a.transform().TransformVector({1, 0, 0}), {0, 0, -2}, "vectors carry scale");
+
+  b.transform().SetRotation(math::Euler(0, 0, 0));
+  ExpectNear(b.transform().forward(), {0, 0, 1}, "set world rotation");
+  ExpectNear(b.transform().localEulerAngles(), {0, 270, 0}, "local rotation compensates the parent");
+}
+
+TEST_F(TransformTest, ReparentingKeepsOrReplacesTheWorldPlacement) {
+  SceneObject& p = engine().CreateObject("p");
+  p.transform().SetPosition({10, 0, 0});
+  p.transform().SetRotation(math::Euler(0, 90, 0));
+  SceneObject& c = engine().CreateObject("c");
+  c.transform().SetPosition({1, 1, 1});
+
+  c.transform().SetParent(&p.transform(), true);
+  ExpectNear(c.transform().position(), {1, 1, 1}, "world kept");
+  EXPECT_EQ(c.parent(), &p);
+  EXPECT_EQ(engine().activeScene().rootCount(), 1);
+
+  c.transform().SetParent(nullptr, false);
+  ExpectNear(c.transform().position(), c.transform().localPosition(), "local kept, now world");
+  EXPECT_EQ(engine().activeScene().rootCount(), 2);
+
+  c.transform().SetParent(&p.transform(), false);
+  ExpectNear(c.transform().position(), p.transform().TransformPoint(c.transform().localPosition()), "local kept");
+}
+
+TEST_F(TransformTest, SiblingOrderAndLookAt) {
+  SceneObject& p = engine().CreateObject("p");
+  SceneObject& a = p.CreateChild("a");
+  SceneObject& b = p.CreateChild("b");
+  SceneObject& c = p.CreateChild("c");
+  c.SetSiblingIndex(0);
+  EXPECT_EQ(&p.GetChild(0), &c);
+  EXPECT_EQ(a.GetSiblingIndex(), 1);
+  a.transform().SetAsLastSibling();
+  EXPECT_EQ(&p.GetChild(2), &a);
+  EXPECT_EQ(&p.GetChild(1), &b);
+  EXPECT_THROW(p.GetChild(3), std::out_of_range);
+
+  b.transform().SetPosition({0, 0, 0});
+  b.transform().LookAt(Vec3(0, 0, -5));
+  ExpectNear(b.transform().forward(), {0, 0, -1}, "look at");
+  ExpectNear(b.transform().up(), {0, 1, 0}, "up kept");
+}
+
+}  // namespace
+}  // namespace engine
