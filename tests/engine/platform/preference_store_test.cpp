@@ -1,5 +1,7 @@
 #include "engine/platform/preference_store.hpp"
 
+#include "engine/platform/preference_auto_save.hpp"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,6 +330,24 @@ TEST_F(PreferenceStoreTest, SurvivesKillDuringSaves) {
   EXPECT_EQ(store.GetFloat("Ratio"), static_cast<float>(level) / 100.f);
   EXPECT_EQ(store.GetString("Tag"), "save-" + std::to_string(level));
   for (int k = 0; k < 5; ++k) EXPECT_EQ(store.GetInt("counter" + std::to_string(k)), level + k);
+}
+
+TEST_F(PreferenceStoreTest, AutoSaveWritesAtTheEndOfAFrameThatChangedSomethingOnly) {
+  PreferenceStore store(file());
+  PreferenceAutoSave autoSave(engine(), store);
+  Frames(30);
+  EXPECT_EQ(store.committedSaves(), 0);
+  int hookFrame = -1;
+  engine().AddHook(FrameStage::Update, 0, [&] {
+    if (Time::frameCount() == hookFrame) store.SetInt("Level", hookFrame);
+  });
+  hookFrame = Time::frameCount() + 1;
+  Frames(1);
+  EXPECT_EQ(store.committedSaves(), 1);
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), hookFrame);  // on disk already
+  Frames(30);
+  EXPECT_EQ(store.committedSaves(), 1);
 }
 
 TEST_F(PreferenceStoreTest, DataDirectoryFlagWinsOverThePerUserPath) {
