@@ -58,10 +58,14 @@ std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::Open(const SdlMixerO
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
   if (!open_) return;
+  // Torn down after SDL_Quit (a backend left installed until exit): the device is gone already, and
+  // only our buffers remain to free.
+  const bool deviceAlive = SDL_WasInit(SDL_INIT_AUDIO) != 0;
   // Channels stop before their chunks are freed; the device closes last.
-  Mix_HaltChannel(-1);
+  if (deviceAlive) Mix_HaltChannel(-1);
   channels_.clear();
   chunks_.clear();
+  if (!deviceAlive) return;
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -27,6 +27,11 @@ SdlHaptics::SdlHaptics() {
 }
 
 SdlHaptics::~SdlHaptics() {
+  // After SDL_Quit (a service left installed until exit) SDL has closed the device itself.
+  if (!SDL_WasInit(SDL_INIT_HAPTIC)) {
+    (void)device_.release();
+    return;
+  }
   device_.reset();  // the device closes before its subsystem
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
 }

@@ -95,21 +95,23 @@ TEST(AudioSynthesiserTest, OutOfRangeParametersAreRefusedByName) {
   EXPECT_THROW(AudioSynthesiser::MusicBed({.tempo = 500.f}), std::invalid_argument);
 }
 
-TEST(MusicBedTest, IsAnExactLoopOfWholeBarsUnclipped) {
+// One test, so the 46-second bed is made once per process (each test runs in a process of its own).
+TEST(MusicBedTest, IsAnUnclippedExactLoopWithASmoothSeamAndPhrasesThatVary) {
   const AudioClip& m = Music();
+  const auto& s = m.samples();
   const MusicParameters defaults;
+
+  // An exact loop of whole bars, long enough not to be heard as a short loop, unclipped.
   const double beatSamples = std::round(AudioSynthesiser::kSampleRate * 60.0 / defaults.tempo);
   EXPECT_EQ(m.frameCount(), static_cast<std::size_t>(beatSamples * 4 * defaults.bars));
-  EXPECT_GT(m.length(), 30.0);  // long enough not to be heard as a short loop
-  Levels l = Measure(m.samples());
+  EXPECT_GT(m.length(), 30.0);
+  Levels l = Measure(s);
   EXPECT_TRUE(l.finite);
   EXPECT_LT(l.peak, 1.f);
   EXPECT_NEAR(l.peak, defaults.gain, 0.01f);
   EXPECT_GT(l.rms, 0.04);
-}
 
-TEST(MusicBedTest, LoopSeamIsAsSmoothAsTheMusicItself) {
-  const auto& s = Music().samples();
+  // The seam is no bigger a step than the music takes anywhere else.
   const float seam = std::abs(s.front() - s.back());
   const float p99 = StepPercentile(s, 99);
   EXPECT_LE(seam, p99) << "seam step " << seam << ", 99th percentile of steps " << p99;
@@ -117,17 +119,12 @@ TEST(MusicBedTest, LoopSeamIsAsSmoothAsTheMusicItself) {
   double startRms = Measure(std::span(s).subspan(0, 2205)).rms;
   double midRms = Measure(std::span(s).subspan(s.size() / 2, 2205)).rms;
   EXPECT_GT(startRms, 0.2 * midRms);
-}
 
-TEST(MusicBedTest, PhrasesVaryAndNoSilentStretches) {
-  const AudioClip& m = Music();
-  const auto& s = m.samples();
+  // Every bar is audible, and the same place in two phrases sounds different (not four bars copied).
   const std::size_t barLen = m.frameCount() / 16;
-  // Every bar is audible.
   for (int b = 0; b < 16; ++b) {
     EXPECT_GT(Measure(std::span(s).subspan(b * barLen, barLen)).rms, 0.02) << "bar " << b;
   }
-  // The same place in two phrases sounds different (not a copy of four bars).
   for (int phrase = 1; phrase < 4; ++phrase) {
     double diff = 0.0;
     for (std::size_t i = 0; i < 4 * barLen; ++i) {
