@@ -7,15 +7,21 @@
 
 namespace engine {
 
-AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-    : sampleRate_(sampleRate), channels_(channels), samples_(std::move(samples)) {
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples) {
+  SetPcm(sampleRate, channels, std::move(samples));
+  SetName(std::move(name));
+}
+
+void AudioClip::SetPcm(int sampleRate, int channels, std::vector<float> samples) {
   if (sampleRate < 8000 || sampleRate > 192000)
     throw std::invalid_argument("sampleRate: expected 8000..192000, got " + std::to_string(sampleRate));
   if (channels != 1 && channels != 2)
     throw std::invalid_argument("channels: expected 1 or 2, got " + std::to_string(channels));
-  if (samples_.size() % static_cast<std::size_t>(channels) != 0)
+  if (samples.size() % static_cast<std::size_t>(channels) != 0)
     throw std::invalid_argument("samples: expected a whole number of " + std::to_string(channels) + "-channel frames");
-  SetName(std::move(name));
+  sampleRate_ = sampleRate;
+  channels_ = channels;
+  samples_ = std::move(samples);
 }
 
 AssetRef<AudioClip> AudioClip::LoadWavFile(const std::filesystem::path& file) {

@@ -34,6 +34,11 @@ class AudioClip : public Asset {
   double length() const { return sampleRate_ ? static_cast<double>(frameCount()) / sampleRate_ : 0.0; }
   const std::vector<float>& samples() const { return samples_; }
 
+ protected:
+  // For clips that make their samples after construction (see SynthesisedClip); same checks as the
+  // constructor.
+  void SetPcm(int sampleRate, int channels, std::vector<float> samples);
+
  private:
   int sampleRate_ = 0;
   int channels_ = 0;
