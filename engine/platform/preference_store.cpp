@@ -257,17 +257,26 @@ void PreferenceStore::DeleteAll() {
 bool PreferenceStore::Save() {
   if (!HasUnsavedChanges()) return true;
   if (!db_.IsOpen()) {
+    // Memory only by choice: nothing to do. A file that could not be had was reported when the store
+    // opened; the save still fails, so callers do not take it for kept.
     dirty_.clear();
     clearAll_ = false;
-    return true;
+    return file_.empty();
   }
   std::string error;
   if (!WriteChanges(error)) {
     std::string ignored;
     db_.Exec("ROLLBACK;", ignored);
-    Log::Error(std::string(kTag) + "saving to " + file_.string() + " failed: " + error +
-               "; the changes are kept for the next save");
+    // Saves may be retried every frame: the first failure of a run is logged, its repeats counted.
+    if (failedSaves_++ == 0)
+      Log::Error(std::string(kTag) + "saving to " + file_.string() + " failed: " + error +
+                 "; the changes are kept for the next save");
     return false;
+  }
+  if (failedSaves_ > 0) {
+    Log::Info(std::string(kTag) + "saved to " + file_.string() + " after " + std::to_string(failedSaves_) +
+              " failed attempt(s)");
+    failedSaves_ = 0;
   }
   dirty_.clear();
   clearAll_ = false;

@@ -67,8 +67,10 @@ class PreferenceStore {
   void DeleteAll();
 
   // Writes the changes since the last successful save in one transaction. True when they are on disk
-  // (or there was nothing to write, or the store is memory only); false, with an error line and the
-  // changes kept for the next attempt, when the write failed.
+  // (or there was nothing to write, or the store was made memory only); false when the store has no
+  // file because its file could not be had (reported when it opened), or, with an error line and the
+  // changes kept for the next attempt, when the write failed. Repeated failures log only the first
+  // error, and the save that finally succeeds says so.
   bool Save();
   bool HasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
 
@@ -96,6 +98,7 @@ class PreferenceStore {
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
   int committedSaves_ = 0;
+  int failedSaves_ = 0;
 
   // Statements are declared after the database so that they are finalised before it closes.
   SqliteDatabase db_;

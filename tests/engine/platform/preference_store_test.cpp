@@ -174,6 +174,27 @@ TEST_F(PreferenceStoreTest, SaveWritesNothingWhenNothingChanged) {
   EXPECT_EQ(store.committedSaves(), 2);
 }
 
+TEST_F(PreferenceStoreTest, AFailedSaveIsReportedAndLosesNothing) {
+  PreferenceStore store(file());
+  store.SetInt("Level", 5);
+  // Another writer holds the file: the save cannot start, and must not wait for it on the main thread.
+  std::string error;
+  SqliteDatabase other = SqliteDatabase::Open(file().string(), error);
+  ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE;", error)) << error;
+  for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_EQ(store.committedSaves(), 0);
+  auto errors = log().Lines(LogLevel::Error);  // one line, not one per attempt
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("saving to " + file().string() + " failed: database is locked"), std::string::npos) << errors[0];
+  ASSERT_TRUE(other.Exec("ROLLBACK;", error));
+  other.Close();
+
+  EXPECT_TRUE(store.Save());
+  EXPECT_TRUE(log().Contains(LogLevel::Info, "[PreferenceStore]: saved to " + file().string() + " after 3 failed attempt(s)"));
+  EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 5);
+}
+
 TEST_F(PreferenceStoreTest, FileIsInWalModeAndHoldsOneRowPerKey) {
   {
     PreferenceStore store(file());
@@ -268,13 +289,31 @@ TEST_F(PreferenceStoreTest, AZeroByteFileIsAnEmptyStoreNotABrokenOne) {
   EXPECT_TRUE(log().Lines(LogLevel::Warning).empty());
 }
 
-TEST_F(PreferenceStoreTest, ADirectoryInTheWayIsReportedAndTheStoreStillWorksInMemory) {
-  fs::create_directories(file());  // cannot be opened as a file, nor moved aside over itself
+TEST_F(PreferenceStoreTest, ADirectoryInTheWayIsMovedAsideLikeAnyUnopenableFile) {
   fs::create_directories(file() / "child");
   PreferenceStore store(file());
+  EXPECT_TRUE(store.IsPersistent());
+  ASSERT_FALSE(store.movedAsideTo().empty());
+  EXPECT_TRUE(fs::is_directory(store.movedAsideTo() / "child"));  // kept, contents and all
+  EXPECT_EQ(log().Lines(LogLevel::Warning).size(), 1u);
+  store.SetInt("a", 1);
+  EXPECT_TRUE(store.Save());
+}
+
+TEST_F(PreferenceStoreTest, AnUncreatableDataDirectoryLeavesAWorkingMemoryStore) {
+  WriteFile(dir_ / "blocker", "not a directory");
+  PreferenceStore store(dir_ / "blocker" / "sub" / PreferenceStore::kFileName);
+  EXPECT_FALSE(store.IsPersistent());
+  auto errors = log().Lines(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("[PreferenceStore]: cannot create the data directory ", 0), 0u) << errors[0];
   store.SetInt("a", 1);
   EXPECT_EQ(store.GetInt("a"), 1);
-  EXPECT_FALSE(log().Lines(LogLevel::Warning).empty() && log().Lines(LogLevel::Error).empty());
+  EXPECT_FALSE(store.Save());  // not kept: never reported as saved
+  EXPECT_EQ(store.GetInt("a"), 1);
+  PreferenceStore memoryOnly;
+  memoryOnly.SetInt("a", 1);
+  EXPECT_TRUE(memoryOnly.Save());
 }
 
 // A child process saves 100 times and reports each completed save through a pipe; the parent kills it
