@@ -37,16 +37,30 @@ int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 
 void SdlMixerAudioBackend::ChunkFree::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 
 std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::Open(const SdlMixerOptions& options) {
-  if (!options.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, options.driver.c_str());
+  // SDL reads the driver hint when the subsystem starts; ours is put back afterwards, so a later
+  // Open() (or anything else of SDL's) sees the hint as the user or the environment set it.
+  // Override priority: a plain hint loses to an SDL_AUDIODRIVER environment variable, even an empty one.
+  const char* before = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  const bool hadHint = before != nullptr;
+  const std::string previous = hadHint ? before : "";
+  auto setHint = [](const char* driver) { SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE); };
+  auto restoreHint = [&] {
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // back to the environment's value, if any
+    const char* now = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    if (hadHint && (!now || previous != now)) SDL_SetHint(SDL_HINT_AUDIODRIVER, previous.c_str());
+  };
+  if (!options.driver.empty()) setHint(options.driver.c_str());
   std::string error;
   if (!OpenDevice(options, error)) {
     Log::Warning(std::string(kTag) + "no audio device (" + error + "); playing on the silent dummy driver");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    setHint("dummy");
     if (!OpenDevice(options, error)) {
+      restoreHint();
       Log::Error(std::string(kTag) + "cannot open even the dummy audio driver: " + error);
       return nullptr;
     }
   }
+  restoreHint();
   std::unique_ptr<SdlMixerAudioBackend> b(new SdlMixerAudioBackend());
   b->open_ = true;
   const char* driver = SDL_GetCurrentAudioDriver();

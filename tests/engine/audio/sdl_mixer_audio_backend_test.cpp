@@ -111,6 +111,15 @@ TEST_F(SdlMixerAudioBackendTest, AnUnknownDriverFallsBackToDummyWithAWarning) {
   EXPECT_TRUE(WarningContains("playing on the silent dummy driver"));
 }
 
+TEST_F(SdlMixerAudioBackendTest, OpeningWithoutADriverAlwaysGivesABackend) {
+  backend_.reset();
+  // The real device where there is one, else the dummy driver (this is what the app does).
+  auto b = SdlMixerAudioBackend::Open();
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(b->driver().empty());
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+}
+
 TEST_F(SdlMixerAudioBackendTest, TheSynthesisedMusicLoopsThroughAnAudioSource) {
   ScopedAudioBackend scope(std::move(backend_));
   auto& source = engine().CreateObject("Music").AddComponent<AudioSource>();
