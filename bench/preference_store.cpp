@@ -20,7 +20,7 @@ const char* const kKeys[9] = {"SoundEnabled", "VibrationEnabled", "Level",      
                               "GamesPlayed",  "RoundsPlayed",     "WinsInARow", "LosesInARow"};
 
 fs::path BenchDir(const char* name) {
-  fs::path dir = fs::current_path() / "bench_data" / name;
+  fs::path dir = fs::current_path() / ("bench_preference_store_" + std::string(name));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
