@@ -1,8 +1,7 @@
 #include "engine/platform/url_opener.hpp"
 
-#include <SDL.h>
-
 #include "engine/core/log.hpp"
+#include "engine/platform/recording_url_opener.hpp"
 #include "engine/platform/service_slot.hpp"
 
 namespace engine {
@@ -43,19 +42,6 @@ bool UrlOpener::Open(std::string_view url) {
     return false;
   }
   return DoOpen(std::string(url));
-}
-
-bool SdlUrlOpener::DoOpen(const std::string& url) {
-  if (SDL_OpenURL(url.c_str()) != 0) {
-    Log::Error(std::string(kTag) + "could not open \"" + url + "\": " + SDL_GetError());
-    return false;
-  }
-  return true;
-}
-
-bool RecordingUrlOpener::DoOpen(const std::string& url) {
-  opened_.push_back(url);
-  return true;
 }
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -24,24 +23,6 @@ class UrlOpener {
 
  protected:
   virtual bool DoOpen(const std::string& url) = 0;
-};
-
-// Through SDL_OpenURL.
-class SdlUrlOpener final : public UrlOpener {
- protected:
-  bool DoOpen(const std::string& url) override;
-};
-
-// Opens nothing, remembers each address (headless runs, tests).
-class RecordingUrlOpener final : public UrlOpener {
- public:
-  const std::vector<std::string>& opened() const { return opened_; }
-
- protected:
-  bool DoOpen(const std::string& url) override;
-
- private:
-  std::vector<std::string> opened_;
 };
 
 }  // namespace engine

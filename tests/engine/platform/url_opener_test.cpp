@@ -1,5 +1,7 @@
 #include "engine/platform/url_opener.hpp"
 
+#include "engine/platform/recording_url_opener.hpp"
+
 #include "tests/support/engine_fixture.hpp"
 
 namespace engine {
