@@ -1,0 +1,38 @@
+#pragma once
+// The audio backend that sources play through: one per process, installed at start-up by the app (SDL
+// mixer with a window, the null backend headless) or by a test. Until one is installed, a null
+// backend serves.
+
+#include <memory>
+
+#include "engine/audio/audio_backend.hpp"
+
+namespace engine {
+
+class Audio {
+ public:
+  static AudioBackend& backend();
+  // Installs `backend` (null: back to a fresh null backend) and returns the previous one. Voices of the
+  // previous backend are not carried over: install before sources play.
+  static std::unique_ptr<AudioBackend> SetBackend(std::unique_ptr<AudioBackend> backend);
+
+ private:
+  static std::unique_ptr<AudioBackend>& Slot();
+};
+
+// Installs a backend for a scope (tests) and puts the previous one back at the end.
+class ScopedAudioBackend {
+ public:
+  explicit ScopedAudioBackend(std::unique_ptr<AudioBackend> backend)
+      : current_(backend.get()), previous_(Audio::SetBackend(std::move(backend))) {}
+  ~ScopedAudioBackend() { Audio::SetBackend(std::move(previous_)); }
+  ScopedAudioBackend(const ScopedAudioBackend&) = delete;
+  ScopedAudioBackend& operator=(const ScopedAudioBackend&) = delete;
+  AudioBackend& backend() const { return *current_; }
+
+ private:
+  AudioBackend* current_;  // borrowed: owned by Audio while this scope lasts
+  std::unique_ptr<AudioBackend> previous_;
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// Move-only owner of one sqlite3 connection. Statements prepared on it must be destroyed first
+// (declare them after the database, so they go in reverse order).
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class SqliteStatement;
+
+class SqliteDatabase {
+ public:
+  SqliteDatabase() = default;
+  // Opens (creating if needed) a database file. On failure the object is closed and `error` says why.
+  static SqliteDatabase Open(const std::string& path, std::string& error);
+
+  bool IsOpen() const { return db_ != nullptr; }
+  sqlite3* get() const { return db_.get(); }
+  void Close() { db_.reset(); }
+
+  // Runs SQL without parameters (schema, pragmas, transaction control). False with `error` set on failure.
+  bool Exec(std::string_view sql, std::string& error);
+  // Prepares one statement; a closed statement with `error` set on failure.
+  SqliteStatement Prepare(std::string_view sql, std::string& error) const;
+  // The text of the first row of a single-column query ("wal", "ok"), empty with `error` set on failure.
+  std::string QueryText(std::string_view sql, std::string& error) const;
+  std::string LastError() const;
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  };
+  std::unique_ptr<sqlite3, Closer> db_;
+};
+
+}  // namespace engine
