@@ -18,7 +18,7 @@ class PointerTracker final : public nlohmann::json_sax<json> {
     std::string out;
     for (const auto& f : frames_) {
       if (f.array) {
-        if (f.index > 0) out = json_pointer::Append(out, static_cast<std::size_t>(f.index - 1));
+        if (f.inElement) out = json_pointer::Append(out, static_cast<std::size_t>(f.index - 1));
       } else if (f.haveKey) {
         out = json_pointer::Append(out, f.key);
       }
@@ -46,27 +46,41 @@ class PointerTracker final : public nlohmann::json_sax<json> {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
  private:
+  // The pointer names the innermost value being read: a container's member only while that member is
+  // still open (an error between members points at the container).
   struct Frame {
     bool array = false;
-    bool haveKey = false;
-    int index = 0;  // arrays: elements begun so far
+    bool haveKey = false;  // objects: a key was read and its value is not complete
+    int index = 0;         // arrays: elements begun so far
+    bool inElement = false;
     std::string key;
   };
   bool Value() {
-    if (!frames_.empty() && frames_.back().array) frames_.back().index++;
+    if (frames_.empty()) return true;
+    Frame& f = frames_.back();
+    if (f.array) f.index++;
+    f.haveKey = false;
+    f.inElement = false;
     return true;
   }
   bool Open(bool array) {
-    Value();
+    if (!frames_.empty() && frames_.back().array) {
+      frames_.back().index++;
+      frames_.back().inElement = true;
+    }
     if (frames_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
       tooDeep_ = true;
       return false;
     }
-    frames_.push_back({array, false, 0, {}});
+    frames_.push_back({array, false, 0, false, {}});
     return true;
   }
   bool Close() {
     frames_.pop_back();
+    if (!frames_.empty()) {
+      frames_.back().haveKey = false;
+      frames_.back().inElement = false;
+    }
     return true;
   }
   std::vector<Frame> frames_;

@@ -1,6 +1,7 @@
 #include "engine/content/json_field_writer.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/core/scene_object.hpp"
 
@@ -55,8 +56,15 @@ void JsonFieldWriter::Visit(std::string_view name, Vec4& v) {
   Put(name, json::array({Number(v.x), Number(v.y), Number(v.z), Number(v.w)}));
 }
 void JsonFieldWriter::Visit(std::string_view name, Quat& v) {
+  // Float quaternions give angles a few millionths of a degree off what was authored (10 reads back as
+  // 9.999998); rounding to 1e-4 degrees writes what was meant and keeps write-load-write a fixed point.
   Vec3 e = math::EulerAngles(v);
-  Put(name, json::array({Number(e.x), Number(e.y), Number(e.z)}));
+  auto degrees = [](float a) {
+    float r = std::round(a * 1e4f) / 1e4f;
+    if (r >= 360.f) r -= 360.f;
+    return Number(r == 0.f ? 0.f : r);  // no "-0.0"
+  };
+  Put(name, json::array({degrees(e.x), degrees(e.y), degrees(e.z)}));
 }
 
 void JsonFieldWriter::Visit(std::string_view name, AnimationCurve& v) {

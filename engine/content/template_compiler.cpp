@@ -97,10 +97,6 @@ int TemplateCompiler::AddNode(const json& j, int parent, const std::string& poin
     Error(pointer, "expected an object, got " + DescribeJson(j));
     return -1;
   }
-  if (depth > kMaxObjectDepth) {
-    Error(pointer, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
-    return -1;
-  }
   if (j.contains("template")) return AddInstance(j, parent, pointer, depth);
   PrototypeObject object;
   object.name = std::string(defaultName);

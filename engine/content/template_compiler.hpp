@@ -5,6 +5,8 @@
 //
 // Reference paths are relative to the document they are written in: a template's root ("" is the
 // root itself, "Rig/Hips/Head" below it), or for a scene, starting with a root object's name.
+// The recursion over children is bounded by the document's JSON depth (kMaxJsonDepth); nested
+// templates are flattened in without recursion.
 
 #include <span>
 #include <string>
@@ -20,9 +22,6 @@
 namespace engine {
 
 class AssetDatabase;
-
-// Children nested deeper than this are refused (no authored hierarchy comes near it).
-inline constexpr int kMaxObjectDepth = 64;
 
 class TemplateCompiler final : public ObjectRefResolver {
  public:
