@@ -93,9 +93,9 @@ struct DepthExceeded {};
 void LineAndColumn(std::string_view text, std::size_t byte, int& line, int& column) {
   line = 1;
   column = 1;
-  std::size_t end = std::min(byte, text.size());
-  // nlohmann reports the position of the last character read (1-based); point at that character.
-  if (end > 0) --end;
+  // nlohmann reports the 1-based position of the last character read: point at that character, or
+  // just past the text when the input ended early.
+  std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
   for (std::size_t i = 0; i < end; ++i) {
     if (text[i] == '\n') {
       ++line;
