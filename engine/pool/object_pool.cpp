@@ -38,7 +38,8 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
     else object->SetParent(nullptr, false);
     const PrototypeObject& root = tmpl->root();
     Transform& t = object->transform();
-    t.SetLocalScale(root.scale);
+    // Each setter walks the hierarchy: skip what is already as asked.
+    if (t.localScale() != root.scale) t.SetLocalScale(root.scale);
     if (position) t.SetPositionAndRotation(*position, *rotation);
     else {
       t.SetLocalPosition(root.position);
