@@ -134,3 +134,61 @@ TEST_F(ObjectPoolTest, NullTemplateIsAnArgumentError) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+class ObjectPoolParentTest : public ContentTest {};
+
+class PoolTestActivator final : public Behaviour {
+  ENGINE_OBJECT(PoolTestActivator, Behaviour)
+ public:
+  Ref<SceneObject> target;
+  void OnEnable() override {
+    if (target) target->SetActive(true);
+  }
+};
+
+TEST_F(ObjectPoolParentTest, ReuseUnderAnInactiveParentEnablesWithTheParent) {
+  auto gun = assets().Load<Template>("prefabs/gun.prefab.json");
+  ObjectPool& pool = engine().CreateObject("Pool").AddComponent<ObjectPool>();
+  SceneObject& g = pool.Spawn(gun);
+  auto* marker = g.GetComponent<ContentMarker>();
+  pool.Despawn(g);
+  SceneObject& hidden = engine().CreateObject("Hidden");
+  hidden.SetActive(false);
+  marker->events.clear();
+  SceneObject& again = pool.Spawn(gun, &hidden.transform());
+  EXPECT_EQ(&again, &g);
+  EXPECT_TRUE(again.activeSelf());
+  EXPECT_FALSE(again.activeInHierarchy());
+  EXPECT_TRUE(marker->events.empty());
+  hidden.SetActive(true);
+  EXPECT_EQ(marker->events, (std::vector<std::string>{"enable"}));
+  // Moving an active instance between active parents changes nothing in its lifecycle.
+  SceneObject& other = engine().CreateObject("Other");
+  again.SetParent(&other);
+  EXPECT_EQ(marker->events, (std::vector<std::string>{"enable"}));
+  // Into an inactive parent: disabled.
+  other.SetActive(false);
+  EXPECT_EQ(marker->events, (std::vector<std::string>{"enable", "disable"}));
+}
+
+TEST_F(ObjectPoolParentTest, AHandlerThatActivatesOtherObjectsDuringActivationIsSafe) {
+  // OnEnable of one object activating another re-enters the activation walk.
+  SceneObject& a = engine().CreateObject("A");
+  a.SetActive(false);
+  SceneObject& b = engine().CreateObject("B");
+  b.SetActive(false);
+  auto& marker = b.AddComponent<ContentMarker>();
+  for (int i = 0; i < 5; ++i) b.CreateChild("Child" + std::to_string(i)).AddComponent<ContentMarker>();
+  a.AddComponent<PoolTestActivator>().target = Ref<SceneObject>(&b);
+  a.SetActive(true);
+  EXPECT_TRUE(b.activeInHierarchy());
+  EXPECT_EQ(marker.events, (std::vector<std::string>{"create", "enable"}));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(b.GetChild(i).GetComponent<ContentMarker>()->events, (std::vector<std::string>{"create", "enable"}));
+}
+
+}  // namespace
+}  // namespace engine::testing
