@@ -56,9 +56,9 @@ void TemplateCompiler::CompileTemplate(const json& doc, std::string_view default
   }
   if (doc.contains("template")) {
     // A template made of one instance of another: allowed, it is just a nested instance at the root.
-    AddInstance(doc, -1, "", 0);
+    AddInstance(doc, -1, "");
   } else {
-    AddNode(doc, -1, "", 0, defaultName);
+    AddNode(doc, -1, "", defaultName);
   }
   RecordPasses();
 }
@@ -78,7 +78,7 @@ void TemplateCompiler::CompileScene(const json& doc) {
     return;
   }
   for (std::size_t i = 0; i < it->size(); ++i)
-    AddNode((*it)[i], -1, json_pointer::Append("/objects", i), 0, "GameObject");
+    AddNode((*it)[i], -1, json_pointer::Append("/objects", i), "GameObject");
   RecordPasses();
 }
 
@@ -91,32 +91,31 @@ int TemplateCompiler::Append(PrototypeObject object, int parent) {
   return index;
 }
 
-int TemplateCompiler::AddNode(const json& j, int parent, const std::string& pointer, int depth,
-                              std::string_view defaultName) {
+int TemplateCompiler::AddNode(const json& j, int parent, const std::string& pointer, std::string_view defaultName) {
   if (!j.is_object()) {
     Error(pointer, "expected an object, got " + DescribeJson(j));
     return -1;
   }
-  if (j.contains("template")) return AddInstance(j, parent, pointer, depth);
+  if (j.contains("template")) return AddInstance(j, parent, pointer);
   PrototypeObject object;
   object.name = std::string(defaultName);
   int index = Append(std::move(object), parent);
   ReadHeader(j, pointer, index, kObjectKeys);
   if (auto it = j.find("components"); it != j.end()) AddComponents(*it, index, json_pointer::Append(pointer, "components"));
-  if (auto it = j.find("children"); it != j.end()) AddChildren(*it, index, json_pointer::Append(pointer, "children"), depth);
+  if (auto it = j.find("children"); it != j.end()) AddChildren(*it, index, json_pointer::Append(pointer, "children"));
   return index;
 }
 
-void TemplateCompiler::AddChildren(const json& list, int object, const std::string& pointer, int depth) {
+void TemplateCompiler::AddChildren(const json& list, int object, const std::string& pointer) {
   if (!list.is_array()) {
     Error(pointer, "expected an array of objects, got " + DescribeJson(list));
     return;
   }
   for (std::size_t i = 0; i < list.size(); ++i)
-    AddNode(list[i], object, json_pointer::Append(pointer, i), depth + 1, "GameObject");
+    AddNode(list[i], object, json_pointer::Append(pointer, i), "GameObject");
 }
 
-int TemplateCompiler::AddInstance(const json& j, int parent, const std::string& pointer, int depth) {
+int TemplateCompiler::AddInstance(const json& j, int parent, const std::string& pointer) {
   const json& path = j["template"];
   std::string pathPointer = json_pointer::Append(pointer, "template");
   if (!path.is_string()) {
@@ -133,17 +132,16 @@ int TemplateCompiler::AddInstance(const json& j, int parent, const std::string& 
   int base = static_cast<int>(out_.objects().size());
   for (std::size_t i = 0; i < source.size(); ++i) {
     PrototypeObject copy = source[i];
-    for (int& c : copy.children) c += base;
     for (auto& component : copy.components)
       for (Tape& pass : component.passes) pass.OffsetObjectRefs(base);
     int p = i == 0 ? parent : copy.parent + base;
-    copy.children.clear();
+    copy.children.clear();  // Append lists each copied child under its copied parent again
     Append(std::move(copy), p);
   }
   ReadHeader(j, pointer, base, kInstanceKeys);
   if (auto it = j.find("overrides"); it != j.end())
     AddOverrides(*it, base, json_pointer::Append(pointer, "overrides"), nested->contentPath());
-  if (auto it = j.find("children"); it != j.end()) AddChildren(*it, base, json_pointer::Append(pointer, "children"), depth);
+  if (auto it = j.find("children"); it != j.end()) AddChildren(*it, base, json_pointer::Append(pointer, "children"));
   return base;
 }
 

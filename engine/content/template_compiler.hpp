@@ -43,13 +43,13 @@ class TemplateCompiler final : public ObjectRefResolver {
     std::string pointer;
   };
 
-  int AddNode(const nlohmann::json& j, int parent, const std::string& pointer, int depth, std::string_view defaultName);
-  int AddInstance(const nlohmann::json& j, int parent, const std::string& pointer, int depth);
+  int AddNode(const nlohmann::json& j, int parent, const std::string& pointer, std::string_view defaultName);
+  int AddInstance(const nlohmann::json& j, int parent, const std::string& pointer);
   int Append(PrototypeObject object, int parent);
   void ReadHeader(const nlohmann::json& j, const std::string& pointer, int object,
                   std::span<const std::string_view> structural);
   void AddComponents(const nlohmann::json& list, int object, const std::string& pointer);
-  void AddChildren(const nlohmann::json& list, int object, const std::string& pointer, int depth);
+  void AddChildren(const nlohmann::json& list, int object, const std::string& pointer);
   void AddOverrides(const nlohmann::json& overrides, int instance, const std::string& pointer,
                     const std::string& nestedFile);
   const TypeKey* ComponentType(const nlohmann::json& entry, const std::string& pointer);

@@ -208,3 +208,14 @@ TEST_F(TemplateTest, ConfigurationAssetsAndMaterials) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+class EmptyTemplateTest : public EngineTest {};
+TEST_F(EmptyTemplateTest, InstantiatingATemplateWithoutObjectsIsAnArgumentError) {
+  Template empty;
+  EXPECT_THROW(Instantiate(empty), std::invalid_argument);
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+}
+}  // namespace
+}  // namespace engine::testing
