@@ -7,6 +7,7 @@
 //     v.Field("mode", mode_);            // an ENGINE_ENUM, by name
 //     v.Field("waypoints", waypoints_);  // std::vector of any field kind
 //     v.Field("sounds", sounds_);        // EnumMap<E, V>: a map keyed by an enumeration
+//     v.Field("floats", floats_);        // NameMap<V>: a map keyed by free-form names
 //     v.Field("curve", curve_);          // AnimationCurve
 //     v.Field("head", head_);            // Ref<T>: an object of the same template, by path from its root
 //     v.Field("config", config_);        // AssetRef<T>: an asset, by content path
@@ -37,6 +38,9 @@ class SceneObject;
 // A map keyed by an enumeration (serialised as a JSON object keyed by the value names).
 template <class E, class V>
 using EnumMap = std::map<E, V>;
+// A map keyed by names that are not an enumeration (material properties: "_Outline", "_MainTex").
+template <class V>
+using NameMap = std::map<std::string, V>;
 
 class FieldVisitor {
  public:
@@ -73,6 +77,9 @@ class FieldVisitor {
   virtual bool BeginEnumMap(std::string_view name, std::span<const std::string_view> keyNames,
                             std::vector<int>& keys) = 0;
   virtual void EndEnumMap() = 0;
+  // Loading fills `keys` with the names present; entries are then visited with their key as name.
+  virtual bool BeginNameMap(std::string_view name, std::vector<std::string>& keys) = 0;
+  virtual void EndNameMap() = 0;
 
   // Typed front end over the kinds above.
   template <class T>
@@ -90,6 +97,10 @@ template <class T>
 struct IsEnumMap : std::false_type {};
 template <class E, class V>
 struct IsEnumMap<std::map<E, V>> : std::bool_constant<NamedEnum<E>> {};
+template <class T>
+struct IsNameMap : std::false_type {};
+template <class V>
+struct IsNameMap<std::map<std::string, V>> : std::true_type {};
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -134,6 +145,12 @@ void FieldVisitor::Field(std::string_view name, T& value) {
       Field(EnumName(key), value[key]);
     }
     EndEnumMap();
+  } else if constexpr (detail::IsNameMap<T>::value) {
+    std::vector<std::string> keys;
+    for (const auto& [k, _] : value) keys.push_back(k);
+    if (!BeginNameMap(name, keys)) return;
+    for (const std::string& k : keys) Field(k, value[k]);
+    EndNameMap();
   } else if constexpr (detail::IsRef<T>::value) {
     using Target = std::remove_cv_t<std::remove_pointer_t<decltype(value.Get())>>;
     Ref<Object> ref(value.Get());

@@ -93,6 +93,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   Vec3 worldScale = transform_->lossyScale();
 
   Scene* target = parent ? parent->scene_ : scene_;
+  const bool wasActive = activeInHierarchy_;
+  const Scene* wasScene = scene_;
   std::unique_ptr<SceneObject> owned;
   if (parent_ || scene_) {
     owned = Detach();
@@ -118,7 +120,10 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                                    ps.z != 0.f ? worldScale.z / ps.z : 0.f);
   }
   transform_->Invalidate();
-  RefreshActivation();
+  // Same scene and same activity: nothing below changes state, so skip the walk (pools re-parent whole
+  // hierarchies on every spawn and despawn).
+  const bool nowActive = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (scene_ != wasScene || nowActive != wasActive) RefreshActivation();
 }
 
 SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child, bool worldPositionStays) {
@@ -182,23 +187,48 @@ void SceneObject::SyncLifecycle(Behaviour& b) {
   }
 }
 
+namespace {
+// Scratch stacks for RefreshActivation, shared by its re-entrant calls (a handler may activate other
+// objects): each call works on the slice above the size it found and gives it back on the way out, so
+// (de)activating a hierarchy allocates nothing once warm. Handles, because handlers may destroy what
+// is being walked.
+template <class T>
+class ScratchSlice {
+ public:
+  explicit ScratchSlice(std::vector<Ref<T>>& stack) : stack_(stack), base_(stack.size()) {}
+  ~ScratchSlice() { stack_.resize(base_); }
+  ScratchSlice(const ScratchSlice&) = delete;
+  ScratchSlice& operator=(const ScratchSlice&) = delete;
+  void Push(T* item) { stack_.emplace_back(item); }
+  std::size_t begin() const { return base_; }
+  std::size_t end() const { return stack_.size(); }
+  T* Get(std::size_t i) const { return stack_[i].Get(); }
+
+ private:
+  std::vector<Ref<T>>& stack_;
+  std::size_t base_;
+};
+std::vector<Ref<Behaviour>> g_behaviourScratch;
+std::vector<Ref<SceneObject>> g_objectScratch;
+}  // namespace
+
 void SceneObject::RefreshActivation() {
   bool should = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   activeInHierarchy_ = should;
   if (scene_) {
-    // Handles, because a handler may destroy components or this object's children.
-    std::vector<Ref<Behaviour>> behaviours;
+    ScratchSlice<Behaviour> behaviours(g_behaviourScratch);
+    // The type key, not dynamic_cast: this runs for every object of every (de)activated hierarchy.
+    const TypeKey& behaviourKey = TypeKeyOf<Behaviour>();
     for (const auto& c : components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
-    for (auto& b : behaviours) {
-      if (Behaviour* p = b.Get(); p && activeInHierarchy_ == should) SyncLifecycle(*p);
+      if (c->GetType().IsA(behaviourKey)) behaviours.Push(static_cast<Behaviour*>(c.get()));
+    for (std::size_t i = behaviours.begin(), n = behaviours.end(); i < n; ++i) {
+      if (Behaviour* p = behaviours.Get(i); p && activeInHierarchy_ == should) SyncLifecycle(*p);
     }
   }
-  std::vector<Ref<SceneObject>> kids;
-  kids.reserve(children_.size());
-  for (const auto& c : children_) kids.emplace_back(c.get());
-  for (auto& k : kids)
-    if (SceneObject* o = k.Get(); o && o->parent_ == this) o->RefreshActivation();
+  ScratchSlice<SceneObject> kids(g_objectScratch);
+  for (const auto& c : children_) kids.Push(c.get());
+  for (std::size_t i = kids.begin(), n = kids.end(); i < n; ++i)
+    if (SceneObject* o = kids.Get(i); o && o->parent_ == this) o->RefreshActivation();
 }
 
 void SceneObject::RunDestroyCallbacks() {

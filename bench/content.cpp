@@ -1,0 +1,165 @@
+// Instantiating a 200-object template from the compiled cache, against spawning the same template from
+// the object pool after warm-up.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/asset_database.hpp"
+#include "engine/content/instantiate.hpp"
+#include "engine/content/template.hpp"
+#include "engine/core/behaviour.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/pool/object_pool.hpp"
+
+namespace bench {
+using namespace engine;
+
+// A typical data component: a few values and a reference to another object of the template.
+class BenchPart final : public Behaviour {
+  ENGINE_OBJECT(BenchPart, Behaviour)
+ public:
+  float weight = 0.f;
+  int index = 0;
+  Vec3 offset{0.f};
+  std::string label;
+  Ref<SceneObject> root;
+  void VisitFields(FieldVisitor& v) override {
+    v.Field("weight", weight);
+    v.Field("index", index);
+    v.Field("offset", offset);
+    v.Field("label", label);
+    v.Field("root", root);
+  }
+};
+
+// The same fields on a plain data component: no lifecycle to run when an instance (de)activates.
+class BenchData final : public Component {
+  ENGINE_OBJECT(BenchData, Component)
+ public:
+  float weight = 0.f;
+  int index = 0;
+  Vec3 offset{0.f};
+  std::string label;
+  Ref<SceneObject> root;
+  void VisitFields(FieldVisitor& v) override {
+    v.Field("weight", weight);
+    v.Field("index", index);
+    v.Field("offset", offset);
+    v.Field("label", label);
+    v.Field("root", root);
+  }
+};
+
+constexpr int kObjects = 200;
+
+// Root, 9 limbs, 21 parts on each limb except the last, which has 22: 1 + 9 + 190 = 200 objects.
+nlohmann::json MakeTemplate(const std::string& componentType) {
+  using json = nlohmann::json;
+  auto part = [&](const std::string& name, int i) {
+    return json{{"name", name},
+                {"transform", {{"position", {i * 0.1, 0, 0}}, {"rotation", {0, i * 3, 0}}}},
+                {"components", json::array({{{"type", componentType},
+                                              {"weight", i * 0.5},
+                                              {"index", i},
+                                              {"offset", {0, 1, 0}},
+                                              {"label", "part"},
+                                              {"root", ""}}})}};
+  };
+  json root = part("Root", 0);
+  int made = 1;
+  for (int limb = 0; limb < 9; ++limb) {
+    json l = part("Limb" + std::to_string(limb), made++);
+    int parts = limb == 8 ? 22 : 21;
+    for (int p = 0; p < parts; ++p) l["children"].push_back(part("Part" + std::to_string(p), made++));
+    root["children"].push_back(l);
+  }
+  return root;
+}
+
+struct Fixture {
+  std::filesystem::path dir;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<AssetDatabase> assets;
+  AssetRef<Template> tmpl;
+
+  // behaviours: every object carries a behaviour (OnEnable/OnDisable on every spawn and despawn);
+  // otherwise a plain data component.
+  explicit Fixture(bool behaviours) {
+    Log::SetConsoleEnabled(false);
+    dir = std::filesystem::temp_directory_path() / ("corvane-bench-content-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "prefabs");
+    std::ofstream(dir / "prefabs/body.prefab.json") << MakeTemplate(behaviours ? "BenchPart" : "BenchData").dump();
+    engine = std::make_unique<Engine>();
+    assets = std::make_unique<AssetDatabase>(dir);
+    tmpl = assets->Load<Template>("prefabs/body.prefab.json");
+    if (!tmpl || tmpl->objectCount() != kObjects) std::abort();
+  }
+  ~Fixture() {
+    engine.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void BM_Instantiate200(benchmark::State& state) {
+  Fixture f(state.range(0) != 0);
+  for (auto _ : state) {
+    SceneObject& root = Instantiate(*f.tmpl, Vec3(1.f, 0.f, 0.f), math::Identity());
+    benchmark::DoNotOptimize(&root);
+    state.PauseTiming();
+    Engine::DestroyNow(root);
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = kObjects;
+  state.counters["us_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Instantiate200)->ArgName("behaviours")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_PoolSpawn200AfterWarmUp(benchmark::State& state) {
+  Fixture f(state.range(0) != 0);
+  ObjectPool& pool = f.engine->CreateObject("Pool").AddComponent<ObjectPool>();
+  pool.Despawn(pool.Spawn(f.tmpl));  // warm-up: one parked instance
+  float x = 0.f;
+  for (auto _ : state) {
+    SceneObject& o = pool.Spawn(f.tmpl, Vec3(x += 1.f, 0.f, 0.f), math::Identity());
+    benchmark::DoNotOptimize(&o);
+    state.PauseTiming();
+    pool.Despawn(o);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PoolSpawn200AfterWarmUp)->ArgName("behaviours")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The whole round trip a bullet makes, timed together (no pause overhead in the figure).
+void BM_PoolSpawnDespawn200(benchmark::State& state) {
+  Fixture f(state.range(0) != 0);
+  ObjectPool& pool = f.engine->CreateObject("Pool").AddComponent<ObjectPool>();
+  pool.Despawn(pool.Spawn(f.tmpl));
+  for (auto _ : state) {
+    SceneObject& o = pool.Spawn(f.tmpl, Vec3(1.f, 0.f, 0.f), math::Identity());
+    pool.Despawn(o);
+  }
+}
+BENCHMARK(BM_PoolSpawnDespawn200)->ArgName("behaviours")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Building the detached hierarchy only (objects, components, fields, references), without adoption.
+void BM_Build200(benchmark::State& state) {
+  Fixture f(state.range(0) != 0);
+  for (auto _ : state) {
+    auto root = f.tmpl->Build();
+    benchmark::DoNotOptimize(root.get());
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Build200)->ArgName("behaviours")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench

@@ -1,0 +1,37 @@
+#include "engine/content/content_checker.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/content/asset_database.hpp"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+ContentCheckResult CheckContentTree(const fs::path& dir, const TypeKey* materialType) {
+  ContentCheckResult result;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    result.errors.Add(dir.string(), "", "not a directory");
+    return result;
+  }
+  // Sorted, so that the report reads the same on every machine.
+  std::vector<std::string> paths;
+  AssetDatabase assets(dir);
+  if (materialType) assets.SetMaterialType(materialType);
+  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec)) continue;
+    if (it->path().extension() != ".json") continue;
+    paths.push_back(assets.root().ContentPathOf(it->path()));
+  }
+  if (ec) result.errors.Add(dir.string(), "", "cannot walk the directory: " + ec.message());
+  std::sort(paths.begin(), paths.end());
+  for (const auto& path : paths) {
+    ++result.files;
+    assets.LoadAsset(path, TypeKeyOf<Asset>(), result.errors);
+  }
+  return result;
+}
+
+}  // namespace engine

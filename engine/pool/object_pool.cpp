@@ -1,0 +1,117 @@
+#include "engine/pool/object_pool.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+SceneObject& ObjectPool::Spawn(const AssetRef<Template>& tmpl, Transform* parent) {
+  return Take(tmpl, parent, nullptr, nullptr);
+}
+
+SceneObject& ObjectPool::Spawn(const AssetRef<Template>& tmpl, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+  return Take(tmpl, parent, &position, &rotation);
+}
+
+SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent, const Vec3* position,
+                              const Quat* rotation) {
+  if (!tmpl) throw std::invalid_argument("ObjectPool::Spawn: tmpl is null");
+  if (tmpl->objectCount() == 0) throw std::invalid_argument("ObjectPool::Spawn: tmpl has no objects");
+  Prune();
+  SceneObject* parentObject = parent ? &parent->gameObject() : nullptr;
+
+  SceneObject* object = nullptr;
+  Parked& parked = parked_[tmpl.get()];
+  if (!parked.tmpl) parked.tmpl = tmpl;
+  while (!object && !parked.objects.empty()) {
+    object = parked.objects.back().Get();
+    parked.objects.pop_back();
+  }
+
+  if (object) {
+    // Still inactive here: move and place first, activate last.
+    if (parentObject) object->SetParent(parentObject, false);
+    else object->SetParent(nullptr, false);
+    const PrototypeObject& root = tmpl->root();
+    Transform& t = object->transform();
+    // Each setter walks the hierarchy: skip what is already as asked.
+    if (t.localScale() != root.scale) t.SetLocalScale(root.scale);
+    if (position) t.SetPositionAndRotation(*position, *rotation);
+    else {
+      t.SetLocalPosition(root.position);
+      t.SetLocalRotation(root.rotation);
+    }
+    spawned_.push_back({Ref<SceneObject>(object), tmpl.get()});
+    object->SetActive(true);
+    return *object;
+  }
+
+  auto built = tmpl->Build();
+  // Pool instances are active when handed out, whatever the template's root says.
+  built->SetActive(true);
+  if (position) {
+    built->transform().SetLocalPosition(*position);
+    built->transform().SetLocalRotation(*rotation);
+  }
+  Ref<SceneObject> ref(built.get());
+  spawned_.push_back({ref, tmpl.get()});
+  if (parentObject) parentObject->AddChild(std::move(built), position != nullptr);
+  else if (Scene* scene = gameObject().scene()) scene->Adopt(std::move(built));
+  else Engine::Current().activeScene().Adopt(std::move(built));
+  return *ref;
+}
+
+void ObjectPool::Despawn(SceneObject& instance) {
+  auto it = std::find_if(spawned_.begin(), spawned_.end(), [&](const Spawned& s) { return s.object.Get() == &instance; });
+  if (it == spawned_.end()) {
+    bool parkedHere = false;
+    for (const auto& [_, p] : parked_)
+      for (const auto& o : p.objects) parkedHere = parkedHere || o.Get() == &instance;
+    Log::Error(parkedHere ? "ObjectPool: '" + instance.GetName() + "' is already despawned"
+                          : "ObjectPool: '" + instance.GetName() + "' was not spawned by this pool",
+               &instance);
+    return;
+  }
+  const Template* tmpl = it->tmpl;
+  spawned_.erase(it);
+  instance.SetParent(&gameObject(), true);
+  instance.SetActive(false);
+  parked_[tmpl].objects.emplace_back(&instance);
+}
+
+void ObjectPool::DespawnAll() {
+  // Despawning runs OnDisable, which may spawn or despawn: work on a copy, skip what already went.
+  auto all = spawned();
+  for (auto& ref : all)
+    if (SceneObject* o = ref.Get(); o && IsSpawned(*o)) Despawn(*o);
+}
+
+std::vector<Ref<SceneObject>> ObjectPool::spawned() const {
+  std::vector<Ref<SceneObject>> out;
+  out.reserve(spawned_.size());
+  for (const auto& s : spawned_)
+    if (s.object) out.push_back(s.object);
+  return out;
+}
+
+bool ObjectPool::IsSpawned(const SceneObject& instance) const {
+  return std::any_of(spawned_.begin(), spawned_.end(), [&](const Spawned& s) { return s.object.Get() == &instance; });
+}
+
+int ObjectPool::despawnedCount(const Template& tmpl) const {
+  auto it = parked_.find(&tmpl);
+  if (it == parked_.end()) return 0;
+  return static_cast<int>(std::count_if(it->second.objects.begin(), it->second.objects.end(),
+                                        [](const Ref<SceneObject>& r) { return static_cast<bool>(r); }));
+}
+
+void ObjectPool::Prune() {
+  spawned_.erase(std::remove_if(spawned_.begin(), spawned_.end(), [](const Spawned& s) { return !s.object; }),
+                 spawned_.end());
+}
+
+}  // namespace engine

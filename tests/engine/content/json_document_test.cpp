@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/json_document.hpp"
+
+namespace engine {
+namespace {
+
+TEST(JsonDocument, MalformedTextNamesLineColumnAndTheValueBeingRead) {
+  struct Case {
+    const char* text;
+    const char* pointer;  // innermost value still open where parsing stopped
+    int line, column;     // of the last character read: the end of the offending token
+  } cases[] = {
+      {"", "", 1, 1},                                   // nothing at all
+      {"[1, 2,, 3]", "", 1, 7},                         // between elements: the array itself
+      {"{\"a\": 1 \"b\": 2}", "", 1, 11},               // missing comma between members
+      {"{\"a\": [1, {\"b\": tru}]}", "/a/1/b", 1, 20},  // inside a value of a nested object
+      {"{\n  \"a\": {\n    \"x~/y\": [0,\n      ]\n}", "/a/x~0~1y", 4, 7},  // keys escaped; line counting
+      {"{\"a\": 1}\n\n  x", "", 3, 3},                  // trailing garbage
+  };
+  for (const auto& c : cases) {
+    ContentDiagnostics errors;
+    EXPECT_FALSE(ParseJson(c.text, "f.json", errors)) << c.text;
+    ASSERT_EQ(errors.size(), 1u) << c.text;
+    const ContentError& e = errors.errors()[0];
+    EXPECT_EQ(e.file, "f.json");
+    EXPECT_EQ(e.pointer, c.pointer) << c.text;
+    std::string at = "malformed JSON at line " + std::to_string(c.line) + ", column " + std::to_string(c.column) + ": ";
+    EXPECT_EQ(e.message.rfind(at, 0), 0u) << c.text << " -> " << e.message;
+  }
+}
+
+TEST(JsonDocument, WellFormedTextParses) {
+  ContentDiagnostics errors;
+  auto doc = ParseJson(R"({"a": [1, 2.5, "x", null, true, {"b": []}]})", "f.json", errors);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ((*doc)["a"][5]["b"].size(), 0u);
+}
+
+}  // namespace
+}  // namespace engine
