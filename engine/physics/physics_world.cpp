@@ -218,6 +218,7 @@ void PhysicsWorld::AttachCollider(Collider& c) {
   if (s.shapeDirty || glm::any(glm::greaterThan(glm::abs(scale - s.shapeScale), Vec3(kScaleEpsilon)))) {
     // The old shape may still be referenced by an object or a compound: take those out first.
     Rigidbody* holder = s.body;
+    if (holder) RemoveBodyFromWorld(*holder);  // Bullet must not see the old shape again
     DetachCollider(c);
     if (holder) holder->slot_->rebuild = true;
     s.shape = c.MakeShape(scale);
@@ -308,6 +309,13 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
   if (!s.placeholder) s.placeholder = std::make_unique<btSphereShape>(0.05f);
   btCollisionShape* shape = s.children.empty() ? static_cast<btCollisionShape*>(s.placeholder.get())
                                                : static_cast<btCollisionShape*>(s.compound.get());
+  // One collider at the body's own frame is used as it is: Bullet's continuous collision only sweeps
+  // convex body shapes, never compounds.
+  if (s.children.size() == 1) {
+    btTransform rel = inverse * ShapePose(*s.children.front());
+    if (rel.getOrigin().length2() < 1e-10f && std::abs(rel.getRotation().getW()) > 1.f - 1e-6f)
+      shape = s.children.front()->slot_->shape.get();
+  }
   if (!s.motion) s.motion = std::make_unique<detail::BodyMotionState>();
   s.motion->pose = bodyPose;
   if (!s.body) {
@@ -364,8 +372,10 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& b) {
   btCollisionShape* shape = rb.getCollisionShape();
   int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (b.isKinematic_) {
-    rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     rb.setMassProps(0.f, btVector3(0.f, 0.f, 0.f));
+    // setMassProps(0) marks the body static, and a static body is left out of the world's moving set
+    // for good: a kinematic body that later turns simulated would never move.
+    rb.setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT);
     rb.setActivationState(DISABLE_DEACTIVATION);
     rb.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
     rb.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
@@ -607,8 +617,10 @@ void PhysicsWorld::GatherTriggers() {
     if (!std::binary_search(impl_->overlaps.begin(), impl_->overlaps.end(), p))
       entered.emplace_back(p.first, p.second);
   std::swap(impl_->overlaps, now);
-  // Delivered after the walk: handlers may disable, move or destroy what they are told about.
+  // Delivered after the walk, the trigger's side first: handlers may disable, move or destroy what
+  // they are told about, and a side whose collider is gone is not told.
   for (auto& [a, b] : entered) {
+    if (b && b->isTrigger() && a && !a->isTrigger()) std::swap(a, b);
     if (a && b) Deliver(*a, *b);
     if (a && b) Deliver(*b, *a);
   }

@@ -20,7 +20,8 @@ namespace engine {
 
 ENGINE_ENUM(ForceMode, Force, Acceleration, Impulse, VelocityChange)
 // Continuous modes sweep the body against static geometry (Bullet's swept-sphere CCD); the speculative
-// mode maps to the same sweep, since Bullet has no speculative contacts.
+// mode maps to the same sweep, since Bullet has no speculative contacts. Bullet sweeps only a body made of
+// one collider at the body's own origin; a body of several colliders is stepped discretely.
 ENGINE_ENUM(CollisionDetectionMode, Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative)
 
 class PhysicsWorld;
