@@ -39,7 +39,6 @@ class AimConstraint final : public Behaviour {
   float weight_ = 1.f;
   Vec3 aimAxis_{0.f, 0.f, 1.f};
   Vec3 upAxis_{0.f, 1.f, 0.f};
-  bool registered_ = false;
 };
 
 }  // namespace engine

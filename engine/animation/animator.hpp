@@ -87,7 +87,6 @@ class Animator final : public Behaviour {
   RigBones bones_;
   LookAt lookAt_;
   Vec3 lookAtPosition_{0.f};
-  bool registered_ = false;
 };
 
 }  // namespace engine
