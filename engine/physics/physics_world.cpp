@@ -471,7 +471,15 @@ void PhysicsWorld::Sync() {
   ApplyStructure();
   SyncStatics();
   SyncBodiesIn();
+  querySyncFrame_ = Time::frameCount();
 }
+
+void PhysicsWorld::SyncForQuery() {
+  // Walking every collider's transform costs more than a cast: once a frame is enough for casts.
+  if (structureDirty_ || querySyncFrame_ != Time::frameCount()) Sync();
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return *impl_->world; }
 
 void PhysicsWorld::BuildJoints() {
   for (Joint* j : joints_) {
@@ -641,13 +649,11 @@ struct CastFilter {
   std::uint32_t mask = 0;
   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
   bool global = true;
-  const std::vector<Collider*>* skip = nullptr;  // overlapped at the start
 
   bool Accepts(const Collider* c) const {
     if (!c) return false;
     if ((mask & LayerMask::Bit(c->gameObject().layer())) == 0) return false;
-    if (!TriggerAllowed(*c, triggers, global)) return false;
-    return !skip || std::find(skip->begin(), skip->end(), c) == skip->end();
+    return TriggerAllowed(*c, triggers, global);
   }
   bool MayAccept(const btBroadphaseProxy* proxy) const {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -680,22 +686,6 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
-struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const btVector3& from, const btVector3& to, const CastFilter& f)
-      : ClosestConvexResultCallback(from, to), filter(f) {}
-  const CastFilter& filter;
-  Collider* hit = nullptr;
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.MayAccept(proxy); }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* c = detail::ColliderOf(r.m_hitCollisionObject, child);
-    if (!filter.Accepts(c)) return m_closestHitFraction;
-    hit = c;
-    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
-  }
-};
-
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self = nullptr;
   std::vector<Collider*>* found = nullptr;
@@ -709,6 +699,49 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     return 0.f;
   }
 };
+
+// Colliders that the cast shape overlaps at its start are not hit. Checked only for the objects a sweep
+// reports, one pair test each, so that a cast costs no more than Bullet's own sweep when it starts clear.
+struct StartOverlaps {
+  btCollisionWorld* world = nullptr;
+  btCollisionObject* probe = nullptr;
+  std::vector<std::pair<const btCollisionObject*, std::vector<Collider*>>> tested;
+
+  bool Contains(const btCollisionObject* object, Collider* c) {
+    for (auto& [o, list] : tested)
+      if (o == object) return std::find(list.begin(), list.end(), c) != list.end();
+    tested.emplace_back(object, std::vector<Collider*>());
+    OverlapCallback cb;
+    cb.self = probe;
+    cb.found = &tested.back().second;
+    world->contactPairTest(probe, const_cast<btCollisionObject*>(object), cb);
+    auto& list = tested.back().second;
+    return std::find(list.begin(), list.end(), c) != list.end();
+  }
+};
+
+struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btVector3& from, const btVector3& to, float len, const CastFilter& f, StartOverlaps& s)
+      : ClosestConvexResultCallback(from, to), length(len), filter(f), start(s) {}
+  static constexpr float kStartContact = 0.05f;  // metres
+  float length;
+  const CastFilter& filter;
+  StartOverlaps& start;
+  Collider* hit = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.MayAccept(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = detail::ColliderOf(r.m_hitCollisionObject, child);
+    if (!filter.Accepts(c)) return m_closestHitFraction;
+    // A shape that overlaps the collider at the start meets it at once: only such early hits need the test.
+    if (r.m_hitFraction * length <= kStartContact && start.Contains(r.m_hitCollisionObject, c))
+      return m_closestHitFraction;
+    hit = c;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
 
 void FillHit(RaycastHit& hit, Collider& c, const Vec3& point, const Vec3& normal, float distance) {
   hit.point = point;
@@ -727,8 +760,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   Vec3 dir = math::SafeNormalize(direction);
   float length = CastLength(maxDistance);
   if (dir == Vec3(0.f) || length <= 0.f) return false;
-  Sync();
-  CastFilter filter{mask, triggers, queriesHitTriggers_, nullptr};
+  SyncForQuery();
+  CastFilter filter{mask, triggers, queriesHitTriggers_};
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
   RayCallback cb(from, to, filter, origin);
   impl_->world->rayTest(from, to, cb);
@@ -745,21 +778,15 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
 namespace {
 
 // Sweeps `shape` from `start` along dir, skipping what it overlaps at the start.
-template <class World>
-bool Sweep(World& world, btConvexShape& shape, const Vec3& start, const Quat& rotation, const Vec3& dir, float length,
-           CastFilter filter, RaycastHit& hit) {
+bool Sweep(btCollisionWorld& world, btConvexShape& shape, const Vec3& start, const Quat& rotation, const Vec3& dir,
+           float length, const CastFilter& filter, RaycastHit& hit) {
   btTransform from = ToBt(start, rotation);
   btTransform to = ToBt(start + dir * length, rotation);
-  std::vector<Collider*> overlapped;
   btCollisionObject probe;
   probe.setCollisionShape(&shape);
   probe.setWorldTransform(from);
-  OverlapCallback overlap;
-  overlap.self = &probe;
-  overlap.found = &overlapped;
-  world.contactTest(&probe, overlap);
-  filter.skip = &overlapped;
-  SweepCallback cb(from.getOrigin(), to.getOrigin(), filter);
+  StartOverlaps overlaps{&world, &probe, {}};
+  SweepCallback cb(from.getOrigin(), to.getOrigin(), length, filter, overlaps);
   world.convexSweepTest(&shape, from, to, cb);
   if (!cb.hasHit() || !cb.hit) return false;
   FillHit(hit, *cb.hit, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld), cb.m_closestHitFraction * length);
@@ -774,10 +801,10 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
   Vec3 dir = math::SafeNormalize(direction);
   float length = CastLength(maxDistance);
   if (dir == Vec3(0.f) || length <= 0.f) return false;
-  Sync();
+  SyncForQuery();
   btSphereShape sphere(radius);
   bool found = Sweep(*impl_->world, sphere, origin, math::Identity(), dir, length,
-                     CastFilter{mask, triggers, queriesHitTriggers_, nullptr}, hit);
+                     CastFilter{mask, triggers, queriesHitTriggers_}, hit);
   if (debugView_) {
     Vec3 end = origin + dir * (found ? hit.distance : length);
     debugView_->AddLine(origin, end, PhysicsDebugView::kCastColor);
@@ -792,12 +819,12 @@ bool PhysicsWorld::BoxCast(const Vec3& center, const Vec3& halfExtents, const Ve
   Vec3 dir = math::SafeNormalize(direction);
   float length = CastLength(maxDistance);
   if (dir == Vec3(0.f) || length <= 0.f) return false;
-  Sync();
+  SyncForQuery();
   // A flat box (a camera's near plane) still needs some thickness for the sweep's support mapping.
   Vec3 half = glm::max(glm::abs(halfExtents), Vec3(1e-3f));
   btBoxShape box(ToBt(half));
   bool found = Sweep(*impl_->world, box, center, orientation, dir, length,
-                     CastFilter{mask, triggers, queriesHitTriggers_, nullptr}, hit);
+                     CastFilter{mask, triggers, queriesHitTriggers_}, hit);
   if (debugView_) {
     Vec3 end = center + dir * (found ? hit.distance : length);
     debugView_->AddLine(center, end, PhysicsDebugView::kCastColor);
@@ -830,7 +857,7 @@ class DebugDrawer final : public btIDebugDraw {
 }  // namespace
 
 void PhysicsWorld::DrawColliders(PhysicsDebugView& view) {
-  Sync();
+  SyncForQuery();
   DebugDrawer drawer(view);
   impl_->world->setDebugDrawer(&drawer);
   impl_->world->debugDrawWorld();

@@ -23,6 +23,11 @@ class Collider;
 class Rigidbody;
 class Joint;
 class PhysicsDebugView;
+}  // namespace engine
+
+class btDiscreteDynamicsWorld;
+
+namespace engine {
 
 class PhysicsWorld {
  public:
@@ -38,8 +43,11 @@ class PhysicsWorld {
 
   // One simulation step of dt seconds (the Physics hook calls it with fixedDeltaTime).
   void Step(float dt);
-  // Applies pending structural and placement changes now (queries call it first).
+  // Applies pending structural and placement changes now. Steps always do; queries do when something was
+  // enabled, disabled or resized, and otherwise once per frame: a transform moved by hand after the
+  // frame's first query is seen by the next frame's queries, the next step, or after SyncTransforms.
   void Sync();
+  void SyncTransforms() { Sync(); }
 
   bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, std::uint32_t mask,
                QueryTriggerInteraction triggers);
@@ -55,6 +63,9 @@ class PhysicsWorld {
   void IgnoreLayerCollision(int a, int b, bool ignore);
   bool GetIgnoreLayerCollision(int a, int b) const;
   std::uint32_t CollisionMaskOf(int layer) const { return matrix_[static_cast<unsigned>(layer) & 31u]; }
+
+  // The Bullet world itself, for tools and benchmarks that compare with raw Bullet calls.
+  btDiscreteDynamicsWorld& bulletWorld();
 
   // Counts, for tests and the debug view.
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
@@ -102,6 +113,8 @@ class PhysicsWorld {
   std::uint32_t matrix_[32];
   bool queriesHitTriggers_ = true;
   bool structureDirty_ = false;
+  int querySyncFrame_ = -1;
+  void SyncForQuery();
   PhysicsDebugView* debugView_ = nullptr;
   float lastDt_ = 0.02f;
 };
