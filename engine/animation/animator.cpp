@@ -119,7 +119,8 @@ void Animator::Evaluate(float dt) {
 
   lookAt_ = LookAt{};
   SceneObject& o = gameObject();
-  std::vector<Ref<Behaviour>> targets;
+  auto& targets = ikTargets_;
+  targets.clear();
   for (int i = 0; i < o.componentCount(); ++i)
     if (auto* b = dynamic_cast<Behaviour*>(&o.GetComponentAt(i)); b && b != this) targets.emplace_back(b);
   for (int layer : ikLayers_) {

@@ -80,6 +80,7 @@ class Animator final : public Behaviour {
   void ApplyLookAt();
 
   std::unordered_map<std::string, Param> params_;
+  std::vector<Ref<Behaviour>> ikTargets_;  // per-pass buffer
   float layerWeights_[kLayerCount] = {1.f, 0.f, 0.f, 0.f};
   RigKind rig_ = RigKind::None;
   std::vector<int> ikLayers_{0};

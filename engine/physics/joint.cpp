@@ -14,7 +14,11 @@ Joint::~Joint() {
   if (PhysicsWorld* w = PhysicsWorld::TryGet()) w->RemoveJoint(*this);
 }
 
-void Joint::OnEnable() { PhysicsWorld::Get().AddJoint(*this); }
+void Joint::OnEnable() {
+  // A joint switched on anew holds the pose it finds (a body re-entering the world keeps the old one).
+  slot_->configured = false;
+  PhysicsWorld::Get().AddJoint(*this);
+}
 
 void Joint::OnDisable() {
   if (PhysicsWorld* w = PhysicsWorld::TryGet()) w->RemoveJoint(*this);

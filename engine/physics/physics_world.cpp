@@ -33,6 +33,9 @@ struct PhysicsWorld::Impl {
   // Trigger pairs overlapping after the last step, each as (lower, higher) address.
   std::vector<std::pair<Collider*, Collider*>> overlaps;
   std::vector<std::pair<Collider*, Collider*>> scratch;
+  // Per-step buffers, kept to avoid allocating every step.
+  std::vector<Collider*> found;
+  std::vector<std::pair<int, Rigidbody*>> order;
 };
 
 namespace {
@@ -53,6 +56,21 @@ int Depth(const SceneObject& o) {
 }
 
 bool IsStaticMesh(const Collider& c) { return c.GetType().IsA<MeshCollider>(); }
+
+// Bodies asleep on an object that leaves the world would float where they are: wake what touches it.
+void WakeTouching(btCollisionWorld& world, const btCollisionObject* object) {
+  btDispatcher* d = world.getDispatcher();
+  for (int i = 0; i < d->getNumManifolds(); ++i) {
+    btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == object ? m->getBody1() : m->getBody1() == object ? m->getBody0() : nullptr;
+    if (other && m->getNumContacts() > 0) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
+void RemoveObject(btCollisionWorld& world, btCollisionObject* object) {
+  WakeTouching(world, object);
+  world.removeCollisionObject(object);
+}
 
 // Unity's drag rule v *= 1 / (1 + drag * dt) expressed as Bullet's damping, v *= (1 - d)^dt.
 float BulletDamping(float drag, float dt) {
@@ -203,7 +221,7 @@ void PhysicsWorld::RemoveJoint(Joint& j) {
 
 void PhysicsWorld::DetachCollider(Collider& c) {
   auto& s = *c.slot_;
-  if (s.object && s.objectInWorld) impl_->world->removeCollisionObject(s.object.get());
+  if (s.object && s.objectInWorld) RemoveObject(*impl_->world, s.object.get());
   s.objectInWorld = false;
   s.object.reset();
   if (s.body) {
@@ -238,7 +256,7 @@ void PhysicsWorld::AttachCollider(Collider& c) {
   if (c.isTrigger() || IsStaticMesh(c)) body = nullptr;  // triggers and meshes keep an object of their own
   if (body) {
     if (s.object) {
-      if (s.objectInWorld) impl_->world->removeCollisionObject(s.object.get());
+      if (s.objectInWorld) RemoveObject(*impl_->world, s.object.get());
       s.object.reset();
       s.objectInWorld = false;
     }
@@ -256,7 +274,7 @@ void PhysicsWorld::AttachCollider(Collider& c) {
   int layer = c.gameObject().layer();
   bool trigger = c.isTrigger();
   if (s.object && s.objectInWorld && s.objectLayer == layer && s.objectTrigger == trigger) return;
-  if (s.object && s.objectInWorld) impl_->world->removeCollisionObject(s.object.get());
+  if (s.object && s.objectInWorld) RemoveObject(*impl_->world, s.object.get());
   if (!s.object) s.object = std::make_unique<btCollisionObject>();
   s.object->setCollisionShape(s.shape.get());
   s.object->setUserPointer(&s.owner);
@@ -348,6 +366,7 @@ void PhysicsWorld::RemoveBodyFromWorld(Rigidbody& b) {
   auto& s = *b.slot_;
   if (!s.inWorld) return;
   DropConstraintsOf(b);
+  WakeTouching(*impl_->world, s.body.get());
   impl_->world->removeRigidBody(s.body.get());
   s.inWorld = false;
 }
@@ -520,8 +539,8 @@ void PhysicsWorld::BuildJoints() {
 }
 
 void PhysicsWorld::WriteBodiesOut() {
-  std::vector<std::pair<int, Rigidbody*>> order;
-  order.reserve(bodies_.size());
+  auto& order = impl_->order;
+  order.clear();
   for (Rigidbody* b : bodies_)
     if (b->slot_->inWorld) order.emplace_back(Depth(b->gameObject()), b);
   // Parents first: a parent's write moves its children, which then write their own world pose.
@@ -597,7 +616,7 @@ struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
 void PhysicsWorld::GatherTriggers() {
   auto& now = impl_->scratch;
   now.clear();
-  std::vector<Collider*> found;
+  auto& found = impl_->found;
   for (Collider* c : colliders_) {
     auto& s = *c->slot_;
     if (!c->isTrigger() || !s.object || !s.objectInWorld) continue;
@@ -620,7 +639,7 @@ void PhysicsWorld::GatherTriggers() {
   }
   std::sort(now.begin(), now.end());
   now.erase(std::unique(now.begin(), now.end()), now.end());
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;  // rare: allocated only on entries
   for (const auto& p : now)
     if (!std::binary_search(impl_->overlaps.begin(), impl_->overlaps.end(), p))
       entered.emplace_back(p.first, p.second);

@@ -69,6 +69,15 @@ TEST_F(BodiesTest, WritingTheTransformTeleportsAndDeactivationRemoves) {
   EXPECT_LT(ball.transform().position().y, y - 0.5f);  // no floor any more
 }
 
+TEST_F(BodiesTest, ABodyAsleepOnAVanishingFloorFalls) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 0.5f, 0}, 0.5f);
+  engine().RunFor(4.0);
+  ASSERT_TRUE(ball.GetComponent<Rigidbody>()->IsSleeping());
+  floor_->SetActive(false);
+  engine().RunFor(0.5);
+  EXPECT_LT(ball.transform().position().y, -0.5f);
+}
+
 TEST_F(BodiesTest, IgnoredLayerPairsFallThrough) {
   Physics::IgnoreLayerCollision(layers::kDefault, layers::kPlayer);
   SceneObject& ghost = MakeBall(engine(), "Ghost", {0, 2, 0}, 0.5f, false, layers::kPlayer);

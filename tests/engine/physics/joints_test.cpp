@@ -84,6 +84,27 @@ TEST_F(JointsTest, FixedJointCarriesItsBodyAlongAKinematicMover) {
   EXPECT_LT(glm::length(head.transform().position() - target), 0.05f);
 }
 
+TEST_F(JointsTest, JointsFollowTheirEnabledFlag) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 5, 0}, 0.2f);
+  auto& joint = ball.AddComponent<FixedJoint>();  // to the world, where it stands
+  engine().RunFor(1.0);
+  EXPECT_TRUE(joint.IsActive());
+  EXPECT_NEAR(ball.transform().position().y, 5.f, 0.01f);
+  joint.SetEnabled(false);
+  engine().RunFor(0.5);
+  EXPECT_FALSE(joint.IsActive());
+  float dropped = ball.transform().position().y;
+  EXPECT_LT(dropped, 4.f);
+  // On again: it holds the body where it is now, not where it was.
+  joint.SetEnabled(true);
+  engine().RunFor(1.0);
+  EXPECT_NEAR(ball.transform().position().y, dropped, 0.2f);
+  // The body gone, the joint rests.
+  ball.GetComponent<Rigidbody>()->SetEnabled(false);
+  Frames(2);
+  EXPECT_FALSE(joint.IsActive());
+}
+
 // A small humanoid: hips with a spine, a head and two legs, each bone a capsule body joined to its parent.
 struct Ragdoll {
   std::vector<SceneObject*> bones;
