@@ -59,6 +59,9 @@ struct ColliderSlot {
   // The body whose compound holds this collider, if any.
   Rigidbody* body = nullptr;
   unsigned syncedVersion = ~0u;
+  // A trigger's pose at the last trigger pass: fast triggers are swept from there.
+  btTransform lastTriggerPose = btTransform::getIdentity();
+  bool hasLastTriggerPose = false;
 };
 
 // The pose a kinematic body moves to; Bullet reads it at the start of each step and derives the body's

@@ -285,6 +285,7 @@ void PhysicsWorld::AttachCollider(Collider& c) {
   impl_->world->addCollisionObject(s.object.get(), static_cast<int>(LayerMask::Bit(layer)),
                                    static_cast<int>(matrix_[layer]));
   s.objectInWorld = true;
+  s.hasLastTriggerPose = false;
   s.objectLayer = layer;
   s.objectTrigger = trigger;
   s.syncedVersion = c.transform().version();
@@ -611,6 +612,28 @@ struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Everything a moving trigger passed through between two steps.
+struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
+  const btCollisionObject* self = nullptr;
+  Collider* trigger = nullptr;
+  const std::uint32_t* matrix = nullptr;
+  std::vector<Collider*>* found = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (proxy->m_clientObject == self) return false;
+    return (matrix[trigger->gameObject().layer()] & static_cast<std::uint32_t>(proxy->m_collisionFilterGroup)) != 0;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    if (Collider* c = detail::ColliderOf(r.m_hitCollisionObject, child); c && c != trigger) found->push_back(c);
+    return m_closestHitFraction;  // keep going: every hit counts
+  }
+};
+
+// A trigger that moved more than this share of its own size in a step is swept, so that a small fast
+// trigger (a bullet) cannot step over a thin collider.
+constexpr float kSweepShare = 0.5f;
+
 }  // namespace
 
 void PhysicsWorld::GatherTriggers() {
@@ -627,6 +650,24 @@ void PhysicsWorld::GatherTriggers() {
     cb.matrix = matrix_;
     cb.found = &found;
     impl_->world->contactTest(s.object.get(), cb);
+    const btTransform& pose = s.object->getWorldTransform();
+    if (s.hasLastTriggerPose && s.shape->isConvex()) {
+      btVector3 lo, hi;
+      s.shape->getAabb(btTransform::getIdentity(), lo, hi);
+      btVector3 size = hi - lo;
+      float smallest = std::min({size.x(), size.y(), size.z()});
+      if ((pose.getOrigin() - s.lastTriggerPose.getOrigin()).length() > smallest * kSweepShare) {
+        TriggerSweep sweep;
+        sweep.self = s.object.get();
+        sweep.trigger = c;
+        sweep.matrix = matrix_;
+        sweep.found = &found;
+        btTransform from(pose.getBasis(), s.lastTriggerPose.getOrigin());
+        impl_->world->convexSweepTest(static_cast<btConvexShape*>(s.shape.get()), from, pose, sweep);
+      }
+    }
+    s.lastTriggerPose = pose;
+    s.hasLastTriggerPose = true;
     Rigidbody* ownBody = c->attachedRigidbody();
     for (Collider* other : found) {
       Rigidbody* otherBody = other->attachedRigidbody();

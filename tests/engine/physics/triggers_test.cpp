@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/layers.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/sphere_collider.hpp"
 #include "tests/engine/physics/physics_test_support.hpp"
 #include "tests/support/engine_fixture.hpp"
 
@@ -104,6 +106,25 @@ TEST_F(TriggersTest, DisabledBehavioursAreNotCalledAndHandlersMayDestroy) {
   MoveTo({5, 0, 0});
   MoveTo({0, 0, 0});
   EXPECT_EQ(TriggerProbe::Seen().size(), 2u);
+}
+
+TEST_F(TriggersTest, AFastSmallTriggerDoesNotStepOverAThinCollider) {
+  // A plate 5 cm thick with a kinematic body, and the bullet, a trigger, crossing it at 50 m/s: 1 m per
+  // physics step, four times its own size.
+  bullet_->GetComponent<SphereCollider>()->SetIsTrigger(true);
+  SceneObject& plate = MakeBox(engine(), "Plate", {0, 0, 20}, {2, 2, 0.05f});
+  plate.AddComponent<Rigidbody>().SetIsKinematic(true);
+  plate.AddComponent<TriggerProbe>();
+  bullet_->transform().SetPosition({0, 0, 15});
+  Frames(2);
+  TriggerProbe::Seen().clear();
+  for (int i = 0; i < 60; ++i) {
+    bullet_->transform().Translate({0, 0, 50.f / 60.f}, true);
+    engine().Step();
+  }
+  ASSERT_GT(bullet_->transform().position().z, 40.f);
+  EXPECT_EQ(std::count(TriggerProbe::Seen().begin(), TriggerProbe::Seen().end(), "Bullet <- Plate"), 1);
+  EXPECT_EQ(std::count(TriggerProbe::Seen().begin(), TriggerProbe::Seen().end(), "Plate <- Bullet"), 1);
 }
 
 }  // namespace
