@@ -115,7 +115,7 @@ TEST_F(TriggersTest, AFastSmallTriggerDoesNotStepOverAThinCollider) {
   SceneObject& plate = MakeBox(engine(), "Plate", {0, 0, 20}, {2, 2, 0.05f});
   plate.AddComponent<Rigidbody>().SetIsKinematic(true);
   plate.AddComponent<TriggerProbe>();
-  bullet_->transform().SetPosition({0, 0, 15});
+  bullet_->transform().SetPosition({0, 0, 15.4f});  // no frame puts it on the plate
   Frames(2);
   TriggerProbe::Seen().clear();
   for (int i = 0; i < 60; ++i) {
