@@ -4,7 +4,9 @@
 // that body; the others are static and follow their transform, which may be moved at any time. Triggers
 // never collide: they report OnTriggerEnter (see PhysicsWorld) and answer casts by the trigger policy.
 //
-// Geometry is in the object's local space and scales with the transform's lossy scale.
+// Geometry is in the object's local space and scales with the transform's lossy scale. A collider carried
+// by a body keeps the placement relative to the body that it had when the body took it in (enabling,
+// resizing or re-layering any of the body's colliders retakes them all).
 
 #include <memory>
 

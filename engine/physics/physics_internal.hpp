@@ -62,6 +62,7 @@ struct ColliderSlot {
   // A trigger's pose at the last trigger pass: fast triggers are swept from there.
   btTransform lastTriggerPose = btTransform::getIdentity();
   bool hasLastTriggerPose = false;
+  bool warnedStaticMesh = false;
 };
 
 // The pose a kinematic body moves to; Bullet reads it at the start of each step and derives the body's

@@ -249,8 +249,10 @@ void PhysicsWorld::AttachCollider(Collider& c) {
   }
   Rigidbody* body = c.attachedRigidbody();
   if (body && IsStaticMesh(c) && !body->isKinematic()) {
-    Log::Warning("MeshCollider '" + c.gameObject().GetName() + "' stays static: a simulated body cannot carry a mesh",
-                 &c.gameObject());
+    if (!s.warnedStaticMesh)
+      Log::Warning("MeshCollider '" + c.gameObject().GetName() + "' stays static: a simulated body cannot carry a mesh",
+                   &c.gameObject());
+    s.warnedStaticMesh = true;
     body = nullptr;
   }
   if (c.isTrigger() || IsStaticMesh(c)) body = nullptr;  // triggers and meshes keep an object of their own
@@ -439,6 +441,7 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& b) {
 void PhysicsWorld::SyncStatics() {
   for (Collider* c : colliders_) {
     auto& s = *c->slot_;
+    if (s.object && c->gameObject().layer() != s.objectLayer) structureDirty_ = true;  // moved to another layer
     const Transform& t = c->transform();
     if (t.version() == s.syncedVersion) continue;
     s.syncedVersion = t.version();
@@ -448,7 +451,6 @@ void PhysicsWorld::SyncStatics() {
       structureDirty_ = true;
       continue;
     }
-    if (c->gameObject().layer() != s.objectLayer && s.object) structureDirty_ = true;
     if (s.object && s.objectInWorld) {
       s.object->setWorldTransform(ShapePose(*c));
       impl_->world->updateSingleAabb(s.object.get());
@@ -461,6 +463,10 @@ void PhysicsWorld::SyncBodiesIn() {
   for (Rigidbody* b : bodies_) {
     auto& s = *b->slot_;
     if (!s.inWorld) continue;
+    if (b->gameObject().layer() != s.layer) {
+      s.rebuild = true;
+      structureDirty_ = true;
+    }
     const Transform& t = b->transform();
     bool moved = t.version() != s.syncedVersion;
     if (!moved && !s.pendingPosition && !s.pendingRotation) continue;
@@ -491,6 +497,7 @@ void PhysicsWorld::Sync() {
   ApplyStructure();
   SyncStatics();
   SyncBodiesIn();
+  if (structureDirty_) ApplyStructure();  // a body changed layers
   querySyncFrame_ = Time::frameCount();
 }
 

@@ -74,6 +74,24 @@ TEST_F(CastsTest, GlobalTriggerSettingAndMaxDistance) {
   EXPECT_EQ(hit.collider->gameObject().GetName(), "Placement");
 }
 
+TEST_F(CastsTest, LayerChangesReachCastsAndBodies) {
+  RaycastHit hit;
+  const std::uint32_t enemies = LayerMask::GetMask({"Enemy"});
+  ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.f, enemies));
+  enemy_->SetLayer(layers::kPlacement);
+  Frames(1);
+  EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.f, enemies));
+  // A body re-layered into a layer that ignores the floor's falls through it.
+  Physics::IgnoreLayerCollision(layers::kDefault, layers::kPlayer);
+  MakeBox(engine(), "Floor", {20, -0.5f, 0}, {4, 1, 4});
+  SceneObject& ball = MakeBall(engine(), "Ball", {20, 0.5f, 0}, 0.5f);
+  engine().RunFor(0.5);
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+  ball.SetLayer(layers::kPlayer);
+  engine().RunFor(0.5);
+  EXPECT_LT(ball.transform().position().y, -0.5f);
+}
+
 TEST_F(CastsTest, InactiveObjectsAndMovedCollidersAreSeenAtOnce) {
   RaycastHit hit;
   enemy_->SetActive(false);
