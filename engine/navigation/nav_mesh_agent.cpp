@@ -88,7 +88,7 @@ bool NavMeshAgent::Place(const Vec3& position, bool warnIfOff) {
   }
   Transform& t = transform();
   t.SetPosition(ToVec(nearest) + Vec3(0.f, baseOffset_, 0.f));
-  writtenVersion_ = t.version();
+  writtenPosition_ = t.position();
   if (hasDestination_ && !arrived_) RequestTarget();
   return true;
 }
@@ -233,8 +233,8 @@ void NavMeshAgent::BeforeCrowdUpdate() {
   dtCrowd* crowd = NavigationWorld::Get().crowd();
   if (!crowd) return;
   Transform& t = transform();
-  // Moved by hand since the crowd last placed it: the agent goes there.
-  if (t.version() != writtenVersion_) {
+  // Moved by hand since the crowd last placed it: the agent goes there. (Turning it is not moving it.)
+  if (glm::length(t.position() - writtenPosition_) > 1e-4f) {
     Place(t.position() - Vec3(0.f, baseOffset_, 0.f), true);
     if (crowdIndex_ < 0) return;
   }
@@ -265,7 +265,7 @@ void NavMeshAgent::AfterCrowdUpdate(float dt) {
     t.SetRotation(math::RotateTowards(t.rotation(), want, angularSpeed_ * dt));
   }
   t.SetPosition(pos + Vec3(0.f, baseOffset_, 0.f));
-  writtenVersion_ = t.version();
+  writtenPosition_ = t.position();
   if (hasDestination_ && !arrived_ && remainingDistance() <= std::max(stoppingDistance_, 0.01f)) {
     // Arrived: the crowd stops steering; the agent coasts to a halt by its acceleration.
     arrived_ = true;

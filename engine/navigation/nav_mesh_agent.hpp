@@ -89,7 +89,7 @@ class NavMeshAgent final : public Behaviour {
   bool hasDestination_ = false;
   bool arrived_ = false;
   Vec3 destination_{0.f};
-  unsigned writtenVersion_ = ~0u;
+  Vec3 writtenPosition_{0.f};
 };
 
 }  // namespace engine

@@ -104,7 +104,7 @@ void NavigationWorld::RemoveAgent(NavMeshAgent& agent) {
 
 void NavigationWorld::Update(float dt) {
   if (!impl_->crowd || dt <= 0.f) return;
-  // A copy: handlers of nothing run here, but an agent may be re-placed (and so re-indexed).
+  // No handlers run here: the list cannot change under the walk (a warped agent only changes its index).
   for (NavMeshAgent* a : agents_) a->BeforeCrowdUpdate();
   impl_->crowd->update(dt, nullptr);
   for (NavMeshAgent* a : agents_) a->AfterCrowdUpdate(dt);

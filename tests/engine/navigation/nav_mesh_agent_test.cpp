@@ -148,6 +148,26 @@ TEST_F(NavigationTest, AgentsOffTheMeshAndDisabledAgentsRefuseDestinations) {
   EXPECT_LT(agent.remainingDistance(), 0.1f);
 }
 
+TEST_F(NavigationTest, MovingTheTransformWarpsTurningItDoesNot) {
+  NavMeshAgent& agent = MakeAgent({-8, 0, 8});
+  Frames(1);
+  agent.SetDestination({8, 0, 8});
+  engine().RunFor(1.0);
+  float speed = glm::length(agent.velocity());
+  ASSERT_GT(speed, 2.f);
+  // Somebody turns the object: the agent walks on at speed.
+  agent.transform().SetRotation(math::Euler(0, 180, 0));
+  Frames(1);
+  EXPECT_GT(glm::length(agent.velocity()), speed * 0.9f);
+  // Somebody moves it: the agent is there now, and still heads for its destination.
+  agent.transform().SetPosition({-8, 0, -8});
+  Frames(1);
+  EXPECT_LT(glm::length(agent.transform().position() - Vec3(-8, 0, -8)), 0.2f);
+  engine().RunFor(12.0);
+  EXPECT_LT(agent.remainingDistance(), 0.05f);
+  EXPECT_LT(glm::length(agent.transform().position() - Vec3(8, 0, 8)), 0.2f);
+}
+
 TEST_F(NavigationTest, StoppedAgentHoldsAndResumes) {
   NavMeshAgent& agent = MakeAgent({-8, 0, 8});
   Frames(1);
