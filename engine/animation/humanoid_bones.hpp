@@ -6,8 +6,11 @@
 // The "mixamorig:" prefix matters beyond animation: the character ragdoll recognises bone bodies by the
 // substring "mixamo" and the head by "Head".
 //
-// Rest pose: the placement the bones have when the animator first runs. Every bone's local +Z is taken as
-// "forward" only through that rest pose, so rigs may be authored with any bone axes.
+// Rest pose: the placement the bones have when the animator first runs. The pose drivers' angles assume a
+// character standing upright and facing +Z, arms hanging down beside the body and legs straight, with
+// each bone's axes aligned with the character's (identity rest rotations): pitch (x) swings a limb forward
+// or back, roll (z) moves it out to the side. The look-at takes "forward" through the rest pose, so it works
+// with any bone axes.
 
 #include <array>
 #include <string_view>

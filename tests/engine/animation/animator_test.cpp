@@ -47,9 +47,9 @@ SceneObject& MakeRig(Engine& e, RigKind kind) {
   SceneObject& neck = bone(chest, HumanBone::Neck, {0, 0.3f, 0});
   bone(neck, HumanBone::Head, {0, 0.1f, 0});
   SceneObject& lArm = bone(chest, HumanBone::LeftUpperArm, {-0.2f, 0.25f, 0});
-  bone(lArm, HumanBone::LeftLowerArm, {-0.3f, 0, 0});
+  bone(lArm, HumanBone::LeftLowerArm, {0, -0.3f, 0});
   SceneObject& rArm = bone(chest, HumanBone::RightUpperArm, {0.2f, 0.25f, 0});
-  bone(rArm, HumanBone::RightLowerArm, {0.3f, 0, 0});
+  bone(rArm, HumanBone::RightLowerArm, {0, -0.3f, 0});
   SceneObject& lLeg = bone(hips, HumanBone::LeftUpperLeg, {-0.1f, 0, 0});
   bone(lLeg, HumanBone::LeftLowerLeg, {0, -0.45f, 0});
   SceneObject& rLeg = bone(hips, HumanBone::RightUpperLeg, {0.1f, 0, 0});
@@ -240,6 +240,18 @@ TEST_F(AnimatorTest, HeroDriverJumpsAndShootsOnLayerOne) {
   Frames(1);
   Vec3 left = Bone(rig, HumanBone::Spine).localRotation() * math::kRight;
   EXPECT_LT(right.y * left.y, 0.f);
+}
+
+TEST_F(AnimatorTest, AimingPointsTheHangingGunArmForward) {
+  SceneObject& rig = MakeRig(engine(), RigKind::Enemy);
+  Frames(1);
+  Transform& arm = Bone(rig, HumanBone::RightUpperArm);
+  Transform& hand = Bone(rig, HumanBone::RightLowerArm);
+  EXPECT_NEAR(hand.position().y, arm.position().y - 0.3f, 1e-4f);  // hanging
+  rig.GetComponent<Animator>()->SetBool("Aim", true);
+  engine().RunFor(0.5);
+  Vec3 along = math::SafeNormalize(hand.position() - arm.position());
+  EXPECT_GT(along.z, 0.95f);  // straight ahead, toward +Z
 }
 
 TEST_F(AnimatorTest, DisabledAnimatorLeavesTheBonesAlone) {
