@@ -6,6 +6,7 @@
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/rigidbody.hpp"
 
 namespace engine {
 
@@ -41,8 +42,14 @@ void NavMeshGeometry::AddBox(const Vec3& center, const Vec3& half, const Quat& r
 
 NavMeshGeometry NavMeshGeometry::Collect(SceneObject& root) {
   NavMeshGeometry g;
+  // By flags rather than by the lifecycle, so that a level still being built (not yet in a scene) counts.
+  auto carried = [](const Collider& c) {
+    for (const SceneObject* o = &c.gameObject(); o; o = o->parent())
+      if (const Rigidbody* b = o->GetComponent<Rigidbody>(); b && b->enabled()) return true;
+    return false;
+  };
   for (Collider* c : root.GetComponentsDerivedInChildren<Collider>()) {
-    if (!c->isActiveAndEnabled() || c->isTrigger() || c->attachedRigidbody()) continue;
+    if (!c->enabled() || !c->gameObject().activeInHierarchy() || c->isTrigger() || carried(*c)) continue;
     const Transform& t = c->transform();
     if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
       const auto& v = mesh->vertices();

@@ -864,7 +864,8 @@ bool Sweep(btCollisionWorld& world, btConvexShape& shape, const Vec3& start, con
 
 bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                               float maxDistance, std::uint32_t mask, QueryTriggerInteraction triggers) {
-  if (!(radius > 0.f)) throw std::invalid_argument("radius");
+  if (!(radius >= 0.f)) throw std::invalid_argument("radius");
+  if (radius == 0.f) return Raycast(origin, direction, hit, maxDistance, mask, triggers);  // a sphere of nothing
   Vec3 dir = math::SafeNormalize(direction);
   float length = CastLength(maxDistance);
   if (dir == Vec3(0.f) || length <= 0.f) return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <tuple>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
@@ -203,6 +205,21 @@ TEST_F(NavigationTest, UnchangedLevelReusesItsBuildAndBodiesAreNotObstacles) {
   // Path queries see the pillar.
   std::vector<Vec3> path = NavMesh::Current()->FindPath({-8, 0, -5}, {-2, 0, -5});
   EXPECT_GT(path.size(), 2u);
+}
+
+TEST_F(NavigationTest, ALevelStillBeingBuiltGivesTheSameMesh) {
+  // The same level as a detached hierarchy (as the content loader builds it, before any lifecycle).
+  auto detached = std::make_unique<SceneObject>("Level");
+  for (auto [name, pos, size] : {std::tuple{"Floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20)},
+                                 std::tuple{"Wall", Vec3(0, 1, 0), Vec3(1, 2, 12)}}) {
+    SceneObject& o = detached->CreateChild(name);
+    o.transform().SetPosition(pos);
+    o.AddComponent<BoxCollider>().SetSize(size);
+  }
+  NavMeshGeometry live = NavMeshGeometry::Collect(*level_);
+  NavMeshGeometry built = NavMeshGeometry::Collect(*detached);
+  EXPECT_EQ(built.triangleCount(), 24);
+  EXPECT_EQ(built.Hash(), live.Hash());
 }
 
 TEST_F(NavigationTest, LevelWithoutFloorKeepsThePreviousMesh) {

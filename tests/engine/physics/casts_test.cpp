@@ -116,6 +116,15 @@ TEST_F(CastsTest, SphereCastReportsTheTravelledDistanceAndContactPoint) {
   EXPECT_TRUE(Physics::SphereCast(Vec3(0.9f, 0, 0), 0.5f, Vec3(0, 0, 1), hit, 100.f, LayerMask::GetMask({"Enemy"})));
 }
 
+TEST_F(CastsTest, SphereCastOfNoRadiusIsARayAndANegativeRadiusIsRefused) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::SphereCast(Vec3(0), 0.f, Vec3(0, 0, 1), hit, 100.f, LayerMask::GetMask({"Enemy"})));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_THROW(Physics::SphereCast(Vec3(0), -1.f, Vec3(0, 0, 1), hit), std::invalid_argument);
+  // No direction: nothing is hit, nothing is thrown.
+  EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0), hit));
+}
+
 TEST_F(CastsTest, SphereCastStartingInsideAColliderPassesThroughIt) {
   RaycastHit hit;
   // Centre inside the enemy box: that box is not reported, the placement behind it is.
