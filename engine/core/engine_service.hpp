@@ -7,6 +7,7 @@
 // torn down: it must not call back into the engine (no RemoveHook), since the hooks go with the engine.
 
 #include <memory>
+#include <stdexcept>
 
 #include "engine/core/engine.hpp"
 
@@ -15,10 +16,12 @@ namespace engine {
 template <class T>
 class EngineService {
  public:
-  // The current engine's instance; asserts (through Engine::Current) when there is no engine.
+  // The current engine's instance; throws std::logic_error when there is no engine.
   static T& Get() {
     if (!instance_) {
-      Engine& engine = Engine::Current();
+      Engine* current = Engine::TryCurrent();
+      if (!current) throw std::logic_error("no Engine: construct one before using its services");
+      Engine& engine = *current;
       instance_ = std::make_unique<T>(engine);
       // The releaser lives in a hook of the engine: when the engine drops its hooks, the service goes.
       auto releaser = std::make_shared<Releaser>();
