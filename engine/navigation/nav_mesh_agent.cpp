@@ -89,6 +89,7 @@ bool NavMeshAgent::Place(const Vec3& position, bool warnIfOff) {
   Transform& t = transform();
   t.SetPosition(ToVec(nearest) + Vec3(0.f, baseOffset_, 0.f));
   writtenPosition_ = t.position();
+  pathRemaining_ = glm::length(destination_ - ToVec(nearest));
   if (hasDestination_ && !arrived_) RequestTarget();
   return true;
 }
@@ -164,6 +165,7 @@ bool NavMeshAgent::SetDestination(const Vec3& target) {
   destination_ = reachable;
   hasDestination_ = true;
   arrived_ = false;
+  pathRemaining_ = glm::length(reachable - ToVec(ag->npos));  // until the crowd has a path
   if (isStopped_) {
     const float zero[3] = {0.f, 0.f, 0.f};
     w->crowd()->requestMoveVelocity(crowdIndex_, zero);
@@ -239,16 +241,21 @@ void NavMeshAgent::BeforeCrowdUpdate() {
     if (crowdIndex_ < 0) return;
   }
   const dtCrowdAgent* ag = crowd->getAgent(crowdIndex_);
-  dtCrowdAgentParams params = ag->params;
+  float maxSpeed = speed_;
+  if (autoBraking_ && hasDestination_ && !arrived_) {
+    // The fastest speed from which the acceleration still stops the agent at the stopping distance.
+    float left = std::max(0.f, pathRemaining_ - stoppingDistance_);
+    maxSpeed = std::min(speed_, std::sqrt(2.f * acceleration_ * left));
+  }
+  const dtCrowdAgentParams& now = ag->params;
+  if (now.radius == radius_ && now.height == height_ && now.maxAcceleration == acceleration_ &&
+      now.maxSpeed == maxSpeed)
+    return;
+  dtCrowdAgentParams params = now;
   params.radius = radius_;
   params.height = height_;
   params.maxAcceleration = acceleration_;
-  params.maxSpeed = speed_;
-  if (autoBraking_ && hasDestination_ && !arrived_) {
-    // The fastest speed from which the acceleration still stops the agent at the stopping distance.
-    float left = std::max(0.f, remainingDistance() - stoppingDistance_);
-    params.maxSpeed = std::min(speed_, std::sqrt(2.f * acceleration_ * left));
-  }
+  params.maxSpeed = maxSpeed;
   crowd->updateAgentParameters(crowdIndex_, &params);
 }
 
@@ -260,13 +267,13 @@ void NavMeshAgent::AfterCrowdUpdate(float dt) {
   Vec3 pos = ToVec(ag->npos);
   Vec3 vel = ToVec(ag->vel);
   Vec3 flat(vel.x, 0.f, vel.z);
-  if (angularSpeed_ > 0.f && glm::length(flat) > 0.1f) {
-    Quat want = math::LookRotation(flat, math::kUp);
-    t.SetRotation(math::RotateTowards(t.rotation(), want, angularSpeed_ * dt));
-  }
-  t.SetPosition(pos + Vec3(0.f, baseOffset_, 0.f));
+  Quat rotation = t.rotation();
+  if (angularSpeed_ > 0.f && glm::length(flat) > 0.1f)
+    rotation = math::RotateTowards(rotation, math::LookRotation(flat, math::kUp), angularSpeed_ * dt);
+  t.SetPositionAndRotation(pos + Vec3(0.f, baseOffset_, 0.f), rotation);
   writtenPosition_ = t.position();
-  if (hasDestination_ && !arrived_ && remainingDistance() <= std::max(stoppingDistance_, 0.01f)) {
+  pathRemaining_ = remainingDistance();
+  if (hasDestination_ && !arrived_ && pathRemaining_ <= std::max(stoppingDistance_, 0.01f)) {
     // Arrived: the crowd stops steering; the agent coasts to a halt by its acceleration.
     arrived_ = true;
     crowd->resetMoveTarget(crowdIndex_);

@@ -90,6 +90,7 @@ class NavMeshAgent final : public Behaviour {
   bool arrived_ = false;
   Vec3 destination_{0.f};
   Vec3 writtenPosition_{0.f};
+  float pathRemaining_ = 0.f;  // as of the last crowd update (braking reads it before the next)
 };
 
 }  // namespace engine
