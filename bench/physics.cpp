@@ -1,5 +1,6 @@
 // The physics and navigation adapters against the raw library calls they wrap, on the same data:
-//   casts through Physics against btCollisionWorld::rayTest / convexSweepTest in one world of boxes;
+//   casts through Physics against btCollisionWorld::rayTest / convexSweepTest in one world of boxes, from
+//   outside the boxes (where the adapter's rule that starting overlaps are not hits changes nothing);
 //   a navigation mesh build of a 60 x 60 m level with 30 obstacles against the raw Recast pipeline, and the
 //   rebuild of an unchanged level (reused);
 //   a crowd step per agent through NavigationWorld against dtCrowd::update on an identical crowd.
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -46,10 +48,14 @@ struct BoxWorld {
       o.transform().SetPosition({xz(rng), size(rng), xz(rng)});
       o.AddComponent<BoxCollider>().SetSize({size(rng), size(rng), size(rng)});
     }
+    // From a ring just outside the field toward its middle (within 30 degrees), so that no cast starts
+    // inside a box: the adapter's and Bullet's answers are then the same and the work compares.
+    std::uniform_real_distribution<float> spread(-0.52f, 0.52f);
     for (int i = 0; i < 256; ++i) {
-      origins.emplace_back(xz(rng), 1.f, xz(rng));
       float a = angle(rng);
-      directions.emplace_back(std::sin(a), 0.f, std::cos(a));
+      origins.emplace_back(35.f * std::sin(a), 1.f, 35.f * std::cos(a));
+      float d = a + 3.14159265f + spread(rng);
+      directions.emplace_back(std::sin(d), 0.f, std::cos(d));
     }
     PhysicsWorld::Get().Sync();  // into Bullet now: the first frame has no physics step yet
   }

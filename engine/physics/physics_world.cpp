@@ -771,17 +771,24 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 // reports, one pair test each, so that a cast costs no more than Bullet's own sweep when it starts clear.
 struct StartOverlaps {
   btCollisionWorld* world = nullptr;
-  btCollisionObject* probe = nullptr;
+  btCollisionShape* shape = nullptr;
+  btTransform from;
+  std::unique_ptr<btCollisionObject> probe;  // made on the first test: most casts need none
   std::vector<std::pair<const btCollisionObject*, std::vector<Collider*>>> tested;
 
   bool Contains(const btCollisionObject* object, Collider* c) {
     for (auto& [o, list] : tested)
       if (o == object) return std::find(list.begin(), list.end(), c) != list.end();
+    if (!probe) {
+      probe = std::make_unique<btCollisionObject>();
+      probe->setCollisionShape(shape);
+      probe->setWorldTransform(from);
+    }
     tested.emplace_back(object, std::vector<Collider*>());
     OverlapCallback cb;
-    cb.self = probe;
+    cb.self = probe.get();
     cb.found = &tested.back().second;
-    world->contactPairTest(probe, const_cast<btCollisionObject*>(object), cb);
+    world->contactPairTest(probe.get(), const_cast<btCollisionObject*>(object), cb);
     auto& list = tested.back().second;
     return std::find(list.begin(), list.end(), c) != list.end();
   }
@@ -849,10 +856,7 @@ bool Sweep(btCollisionWorld& world, btConvexShape& shape, const Vec3& start, con
            float length, const CastFilter& filter, RaycastHit& hit) {
   btTransform from = ToBt(start, rotation);
   btTransform to = ToBt(start + dir * length, rotation);
-  btCollisionObject probe;
-  probe.setCollisionShape(&shape);
-  probe.setWorldTransform(from);
-  StartOverlaps overlaps{&world, &probe, {}};
+  StartOverlaps overlaps{&world, &shape, from, nullptr, {}};
   SweepCallback cb(from.getOrigin(), to.getOrigin(), length, filter, overlaps);
   world.convexSweepTest(&shape, from, to, cb);
   if (!cb.hasHit() || !cb.hit) return false;
