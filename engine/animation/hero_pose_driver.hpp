@@ -1,0 +1,28 @@
+#pragma once
+// The hero's procedural pose: a clinging crouch with limbs spread and slow breathing; a lean by the float
+// "DotZ" (-1..1); a perch jump on the triggers "TopJump" (reaching up) and "BottomJump" (tucking in);
+// on layer 1, the shooting layer, the rope arm points ahead by the layer's weight, with a recoil on "Shot".
+
+#include "engine/animation/pose_driver.hpp"
+
+namespace engine {
+
+class HeroPoseDriver final : public PoseDriver {
+ public:
+  void Apply(Animator& animator, RigBones& bones, float dt) override;
+
+  static constexpr float kJumpSeconds = 0.6f;
+  static constexpr float kRecoilSeconds = 0.15f;
+
+  // 0..1 through the current jump, or 0 when none.
+  float jumpProgress() const { return jump_ > 0.f ? 1.f - jump_ / kJumpSeconds : 0.f; }
+  bool jumpingUp() const { return top_; }
+
+ private:
+  float time_ = 0.f;
+  float jump_ = 0.f;  // seconds left
+  bool top_ = false;
+  float recoil_ = 0.f;
+};
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/layers.hpp"
+#include "engine/core/time.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "tests/engine/physics/physics_test_support.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace engine::testing {
+namespace {
+
+class BodiesTest : public EngineTest {
+ protected:
+  void SetUp() override { floor_ = &MakeBox(engine(), "Floor", {0, -0.5f, 0}, {20, 1, 20}); }
+  SceneObject* floor_ = nullptr;
+};
+
+TEST_F(BodiesTest, SimulatedBodyFallsAndRestsOnTheFloor) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 5, 0}, 0.5f);
+  engine().RunFor(0.5);
+  // Free fall for 0.5 s: 5 - g t^2 / 2, to within a step.
+  EXPECT_NEAR(ball.transform().position().y, 5.f - 0.5f * 9.81f * 0.25f, 0.15f);
+  engine().RunFor(3.0);
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(BodiesTest, KinematicBodySwitchedToDynamicFalls) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 5, 0}, 0.5f, true);
+  engine().RunFor(1.0);
+  EXPECT_FLOAT_EQ(ball.transform().position().y, 5.f);
+  ball.GetComponent<Rigidbody>()->SetIsKinematic(false);
+  engine().RunFor(0.5);
+  EXPECT_LT(ball.transform().position().y, 4.f);
+  EXPECT_LT(ball.GetComponent<Rigidbody>()->velocity().y, -3.f);
+}
+
+TEST_F(BodiesTest, GravityOffDragAndImpulse) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 5, 0}, 0.5f);
+  auto& rb = *ball.GetComponent<Rigidbody>();
+  rb.SetUseGravity(false);
+  rb.SetMass(2.f);
+  rb.AddForce({4, 0, 0}, ForceMode::Impulse);  // 2 m/s for a 2 kg body
+  engine().RunFor(1.0);
+  EXPECT_NEAR(ball.transform().position().y, 5.f, 1e-3f);
+  EXPECT_NEAR(rb.velocity().x, 2.f, 1e-3f);
+  EXPECT_NEAR(ball.transform().position().x, 2.f, 0.05f);
+  // Drag 1 for one second of 0.02 s steps: v * (1 / 1.02)^50.
+  rb.SetDrag(1.f);
+  engine().RunFor(1.0);
+  EXPECT_NEAR(rb.velocity().x, 2.f * std::pow(1.f / 1.02f, 50.f), 0.02f);
+}
+
+TEST_F(BodiesTest, WritingTheTransformTeleportsAndDeactivationRemoves) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 0.5f, 0}, 0.5f);
+  engine().RunFor(0.5);
+  ball.transform().SetPosition({3, 0.5f, 3});
+  engine().RunFor(0.2);
+  EXPECT_NEAR(ball.transform().position().x, 3.f, 1e-3f);
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+  int objects = PhysicsWorld::Get().bulletObjectCount();
+  ball.SetActive(false);
+  Frames(1);
+  EXPECT_EQ(PhysicsWorld::Get().bulletObjectCount(), objects - 1);
+  float y = ball.transform().position().y;
+  floor_->SetActive(false);
+  ball.SetActive(true);
+  engine().RunFor(0.5);
+  EXPECT_LT(ball.transform().position().y, y - 0.5f);  // no floor any more
+}
+
+TEST_F(BodiesTest, ABodyAsleepOnAVanishingFloorFalls) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 0.5f, 0}, 0.5f);
+  engine().RunFor(4.0);
+  ASSERT_TRUE(ball.GetComponent<Rigidbody>()->IsSleeping());
+  floor_->SetActive(false);
+  engine().RunFor(0.5);
+  EXPECT_LT(ball.transform().position().y, -0.5f);
+}
+
+TEST_F(BodiesTest, IgnoredLayerPairsFallThrough) {
+  Physics::IgnoreLayerCollision(layers::kDefault, layers::kPlayer);
+  SceneObject& ghost = MakeBall(engine(), "Ghost", {0, 2, 0}, 0.5f, false, layers::kPlayer);
+  SceneObject& solid = MakeBall(engine(), "Solid", {3, 2, 0}, 0.5f, false, layers::kEnemy);
+  engine().RunFor(1.5);
+  EXPECT_LT(ghost.transform().position().y, -1.f);
+  EXPECT_NEAR(solid.transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(BodiesTest, KinematicMoverPushesWhatItTouches) {
+  SceneObject& ball = MakeBall(engine(), "Ball", {0, 0.5f, 0}, 0.5f);
+  SceneObject& pusher = engine().CreateObject("Pusher");
+  pusher.transform().SetPosition({-3, 0.5f, 0});
+  pusher.AddComponent<BoxCollider>().SetSize(Vec3(1));
+  auto& rb = pusher.AddComponent<Rigidbody>();
+  rb.SetIsKinematic(true);
+  engine().RunFor(0.3);
+  for (int i = 0; i < 100; ++i) {
+    rb.MovePosition(pusher.transform().position() + Vec3(0.03f, 0, 0));  // 1.5 m/s
+    engine().Step();
+  }
+  // One move per physics step (about 83 in 100 frames at 60 Hz): the transform follows MovePosition,
+  // and the ball has been shoved ahead of the pusher.
+  EXPECT_GT(pusher.transform().position().x, -1.f);
+  EXPECT_GT(ball.transform().position().x, pusher.transform().position().x + 0.9f);
+  EXPECT_GT(ball.transform().position().x, 0.5f);
+}
+
+TEST_F(BodiesTest, ContinuousModeKeepsAFastBodyFromTunnelling) {
+  // A 0.1 m wall and a small ball at 200 m/s: 4 m per step, far more than the wall is thick.
+  MakeBox(engine(), "Wall", {0, 5, 5}, {10, 10, 0.1f});
+  struct Case {
+    CollisionDetectionMode mode;
+    bool stopped;
+  };
+  for (Case c : {Case{CollisionDetectionMode::Discrete, false}, Case{CollisionDetectionMode::ContinuousDynamic, true},
+                 Case{CollisionDetectionMode::ContinuousSpeculative, true}}) {
+    SCOPED_TRACE(std::string(EnumName(c.mode)));
+    SceneObject& ball = MakeBall(engine(), "Fast", {0, 5, 0}, 0.1f);
+    auto& rb = *ball.GetComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetCollisionDetectionMode(c.mode);
+    rb.SetVelocity({0, 0, 200});
+    engine().RunFor(0.1);
+    EXPECT_EQ(ball.transform().position().z < 5.f, c.stopped) << ball.transform().position().z;
+    Engine::DestroyNow(ball);
+  }
+}
+
+}  // namespace
+}  // namespace engine::testing

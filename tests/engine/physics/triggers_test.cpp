@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/layers.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/physics/sphere_collider.hpp"
+#include "tests/engine/physics/physics_test_support.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace engine::testing {
+namespace {
+
+// Records every trigger entry it is told about as "<own object> <- <other object>".
+class TriggerProbe final : public Behaviour {
+  ENGINE_OBJECT(TriggerProbe, Behaviour)
+
+ public:
+  static std::vector<std::string>& Seen() {
+    static std::vector<std::string> seen;
+    return seen;
+  }
+  void OnTriggerEnter(Collider& other) override {
+    Seen().push_back(gameObject().GetName() + " <- " + other.gameObject().GetName());
+  }
+};
+
+class Destroyer final : public Behaviour {
+  ENGINE_OBJECT(Destroyer, Behaviour)
+
+ public:
+  void OnTriggerEnter(Collider&) override { Engine::DestroyNow(gameObject()); }
+};
+
+class TriggersTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    TriggerProbe::Seen().clear();
+    Physics::SetGravity(Vec3(0));
+    zone_ = &MakeBox(engine(), "Zone", {0, 0, 0}, Vec3(2), layers::kDefault, true);
+    zone_->AddComponent<TriggerProbe>();
+    // A kinematic bullet-like sphere moved by its transform, far away at first.
+    bullet_ = &MakeBall(engine(), "Bullet", {10, 0, 0}, 0.25f, true, layers::kEnemy);
+    bullet_->AddComponent<TriggerProbe>();
+  }
+  void MoveTo(const Vec3& p) {
+    bullet_->transform().SetPosition(p);
+    Frames(2);
+  }
+  SceneObject* zone_ = nullptr;
+  SceneObject* bullet_ = nullptr;
+};
+
+TEST_F(TriggersTest, EnterFiresOncePerEntryOnBothObjects) {
+  Frames(3);
+  EXPECT_TRUE(TriggerProbe::Seen().empty());
+  MoveTo({0.5f, 0, 0});
+  EXPECT_EQ(TriggerProbe::Seen(), (std::vector<std::string>{"Zone <- Bullet", "Bullet <- Zone"}));
+  // Staying inside, moving about inside: no new entry.
+  MoveTo({-0.5f, 0.2f, 0});
+  Frames(10);
+  EXPECT_EQ(TriggerProbe::Seen().size(), 2u);
+  // Out and back in: a second entry.
+  MoveTo({5, 0, 0});
+  MoveTo({0, 0, 0});
+  EXPECT_EQ(TriggerProbe::Seen().size(), 4u);
+}
+
+TEST_F(TriggersTest, ReenablingInsideCountsAsANewEntry) {
+  MoveTo({0, 0, 0});
+  ASSERT_EQ(TriggerProbe::Seen().size(), 2u);
+  bullet_->SetActive(false);
+  Frames(2);
+  bullet_->SetActive(true);
+  Frames(2);
+  EXPECT_EQ(TriggerProbe::Seen().size(), 4u);
+}
+
+TEST_F(TriggersTest, LayerMatrixAndBodilessPairsAreSilent) {
+  Physics::IgnoreLayerCollision(layers::kDefault, layers::kEnemy);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(layers::kEnemy, layers::kDefault));
+  MoveTo({0, 0, 0});
+  EXPECT_TRUE(TriggerProbe::Seen().empty());
+  Physics::IgnoreLayerCollision(layers::kDefault, layers::kEnemy, false);
+  // A static box without any body overlapping the trigger: no pair (one side needs a body).
+  SceneObject& wall = MakeBox(engine(), "Wall", {0.5f, 0, 0}, Vec3(1));
+  wall.AddComponent<TriggerProbe>();
+  Frames(2);
+  for (const auto& s : TriggerProbe::Seen()) EXPECT_EQ(s.find("Wall"), std::string::npos) << s;
+  EXPECT_EQ(TriggerProbe::Seen().size(), 2u);  // the bullet's entry, now that the layers collide again
+}
+
+TEST_F(TriggersTest, DisabledBehavioursAreNotCalledAndHandlersMayDestroy) {
+  zone_->GetComponent<TriggerProbe>()->SetEnabled(false);
+  MoveTo({0, 0, 0});
+  EXPECT_EQ(TriggerProbe::Seen(), (std::vector<std::string>{"Bullet <- Zone"}));
+  // The trigger's side hears first; when its handler destroys the trigger, the other side is not told
+  // about a collider that is gone, and the world carries on.
+  MoveTo({5, 0, 0});
+  zone_->GetComponent<TriggerProbe>()->SetEnabled(true);
+  zone_->AddComponent<Destroyer>();
+  MoveTo({0, 0, 0});
+  EXPECT_EQ(TriggerProbe::Seen(), (std::vector<std::string>{"Bullet <- Zone", "Zone <- Bullet"}));
+  MoveTo({5, 0, 0});
+  MoveTo({0, 0, 0});
+  EXPECT_EQ(TriggerProbe::Seen().size(), 2u);
+}
+
+TEST_F(TriggersTest, AFastSmallTriggerDoesNotStepOverAThinCollider) {
+  // A plate 5 cm thick with a kinematic body, and the bullet, a trigger, crossing it at 50 m/s: 1 m per
+  // physics step, four times its own size.
+  bullet_->GetComponent<SphereCollider>()->SetIsTrigger(true);
+  SceneObject& plate = MakeBox(engine(), "Plate", {0, 0, 20}, {2, 2, 0.05f});
+  plate.AddComponent<Rigidbody>().SetIsKinematic(true);
+  plate.AddComponent<TriggerProbe>();
+  bullet_->transform().SetPosition({0, 0, 15.4f});  // no frame puts it on the plate
+  Frames(2);
+  TriggerProbe::Seen().clear();
+  for (int i = 0; i < 60; ++i) {
+    bullet_->transform().Translate({0, 0, 50.f / 60.f}, true);
+    engine().Step();
+  }
+  ASSERT_GT(bullet_->transform().position().z, 40.f);
+  EXPECT_EQ(std::count(TriggerProbe::Seen().begin(), TriggerProbe::Seen().end(), "Bullet <- Plate"), 1);
+  EXPECT_EQ(std::count(TriggerProbe::Seen().begin(), TriggerProbe::Seen().end(), "Plate <- Bullet"), 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
