@@ -56,6 +56,8 @@ class MapLoader final : public FieldVisitor {
   void EndList() override { prefix_.pop_back(); }
   bool BeginEnumMap(std::string_view, std::span<const std::string_view>, std::vector<int>&) override { return false; }
   void EndEnumMap() override {}
+  bool BeginNameMap(std::string_view, std::vector<std::string>&) override { return false; }
+  void EndNameMap() override {}
 
  private:
   std::string Path(std::string_view n) const {
