@@ -1,0 +1,81 @@
+#pragma once
+// A system that acts on the entities whose enabled component types include every required type and none
+// of the excluded ones (from CORVANE_ON_ENTITIES_WITH_COMPONENTS / ..._WITHOUT_COMPONENTS and the two
+// Additional... hooks).
+//
+// It keeps that set current from the EntitiesContainer's announcements once it is initialised, and gives
+// every affected entity a SubscriptionBag (AddToEntityDisposable) from just before OnEntityRegistered until
+// the entity leaves: the bag is disposed first, then OnEntityUnregistered runs. Disabling the system drops
+// every entity silently (bags disposed, no OnEntityUnregistered); the next initialisation takes them back.
+//
+// Order worth knowing: an entity entering through an announcement is not yet in AffectedEntities while
+// OnEntityRegistered runs; one taken during the initialisation pass already is.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.hpp"
+#include "engine/core/type_key.hpp"
+#include "engine/reactive/disposable.hpp"
+#include "engine/reactive/subscription_bag.hpp"
+#include "framework/core/ecs/base_system.hpp"
+#include "framework/core/ecs/entity_set.hpp"
+#include "framework/core/ecs/type_set.hpp"
+
+namespace corvane {
+
+class Entity;
+class EntitiesContainer;
+
+class OnEntitySystem : public BaseSystem {
+  ENGINE_OBJECT(OnEntitySystem, BaseSystem)
+
+ public:
+  OnEntitySystem();
+  ~OnEntitySystem() override;
+
+  const EntitySet& AffectedEntities() const { return affectedEntities_; }
+  const TypeSet& RequiredComponents() const { return requiredComponents_; }
+  const TypeSet& ExcludedComponents() const { return excludedComponents_; }
+
+  // Every required type enabled (true for none) and no excluded one, by the entity's last recomputation.
+  bool IsEntitySuited(const Entity& entity) const;
+  // Into the entity's bag while it has one. Otherwise the handle is dropped, which ends the subscription:
+  // an entity outside the system has nobody to end it later.
+  void AddToEntityDisposable(const Entity& entity, engine::Disposable disposable);
+
+  virtual void OnEntityRegistered(Entity& /*entity*/) {}
+  virtual void OnEntityUnregistered(Entity& /*entity*/) {}
+  // Added to the declared filters at creation.
+  virtual std::vector<const engine::TypeKey*> AdditionalRequiredComponents() const { return {}; }
+  virtual std::vector<const engine::TypeKey*> AdditionalExcludedComponents() const { return {}; }
+
+  engine::Task<> Initialization(engine::CancellationToken token) override;
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void HandleRegistered(Entity& entity);
+  void HandleUnregistered(Entity& entity);
+  void HandleUpdated(Entity& entity);
+  void Add(Entity& entity);
+  void Remove(Entity& entity);
+  void CreateBag(Entity& entity);
+  // False when the entity had no bag.
+  bool DisposeBag(const Entity& entity);
+  void DisposeAllBags();
+
+  EntitySet affectedEntities_;
+  TypeSet requiredComponents_;
+  TypeSet excludedComponents_;
+  engine::Ref<EntitiesContainer> entitiesContainer_;
+  // The bags by entity registry index, the entities that have one, and emptied bags kept for reuse so that
+  // churn allocates nothing.
+  std::vector<std::unique_ptr<engine::SubscriptionBag>> bags_;
+  EntitySet bagged_;
+  std::vector<std::unique_ptr<engine::SubscriptionBag>> spareBags_;
+};
+
+}  // namespace corvane
