@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/frame_stage.hpp"
 #include "engine/core/type_key.hpp"
 #include "engine/reactive/command_stream.hpp"
 #include "framework/core/ecs/entity_set.hpp"
@@ -40,11 +41,29 @@ class EntitiesContainer final : public Singleton<EntitiesContainer> {
   // Small dense numbers for the entities' sparse-set keys, reused after release.
   std::uint32_t AcquireIndex();
   void ReleaseIndex(std::uint32_t index);
+  // Small dense numbers for the entity-filtered systems' per-entity state, reused after release.
+  std::uint32_t AcquireSystemSlot();
+  void ReleaseSystemSlot(std::uint32_t slot);
+
+  // The entities' after-update step: each raised entity, once, in the order raised. Runs first among the
+  // after-update hooks, after every behaviour's own after-update handler.
+  void QueueRecomputation(Entity& entity);
+  void DropRecomputation(Entity& entity);
+
+  void OnCreate() override;
+  void OnDestroy() override;
 
  private:
+  void RunRecomputations();
+
   EntitySet registered_;
   std::uint32_t nextIndex_ = 0;
   std::vector<std::uint32_t> freeIndices_;
+  std::uint32_t nextSystemSlot_ = 0;
+  std::vector<std::uint32_t> freeSystemSlots_;
+  // Raw entries: an entity leaves the queue when it is destroyed.
+  std::vector<Entity*> queue_;
+  std::uint64_t hook_ = 0;
 };
 
 }  // namespace corvane

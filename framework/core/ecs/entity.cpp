@@ -3,11 +3,16 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "framework/core/ecs/component_bit.hpp"
 #include "framework/core/ecs/entities_container.hpp"
 
 namespace corvane {
 
-Entity::~Entity() { ReleaseIndex(); }
+Entity::~Entity() {
+  for (Catalogued& entry : allComponents_)
+    if (entry.component) entry.component->cataloguedIn_ = nullptr;
+  Leave();
+}
 
 void Entity::OnCreate() {
   engine::SceneObject& go = gameObject();
@@ -20,36 +25,50 @@ void Entity::OnCreate() {
 }
 
 void Entity::OnEnable() {
-  if (EntitiesContainer* container = entitiesContainer_.Get()) container->RegisterEntity(*this);
+  EntitiesContainer* container = entitiesContainer_.Get();
+  if (!container) return;
+  container->RegisterEntity(*this);
+  // A flag raised while the entity was away is served now that it is back.
+  if (needToUpdateRegistration_) Queue();
 }
 
 void Entity::OnDisable() {
   if (EntitiesContainer* container = entitiesContainer_.Get()) container->UnregisterEntity(*this);
 }
 
-void Entity::OnLateUpdate() {
-  if (!NeedToUpdateRegistration) return;
-  NeedToUpdateRegistration = false;
-  UpdateRegistration();
+void Entity::OnDestroy() { Leave(); }
+
+void Entity::SetNeedToUpdateRegistration(bool value) {
+  needToUpdateRegistration_ = value;
+  if (value) Queue();
 }
 
-void Entity::OnDestroy() { ReleaseIndex(); }
+void Entity::Queue() {
+  if (queueSlot_ != kNoIndex) return;
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->QueueRecomputation(*this);
+}
+
+void Entity::Leave() {
+  EntitiesContainer* container = entitiesContainer_.Get();
+  if (!container) return;
+  if (queueSlot_ != kNoIndex) container->DropRecomputation(*this);
+  if (index_ != kNoIndex) container->ReleaseIndex(index_);
+  index_ = kNoIndex;
+}
 
 void Entity::UpdateRegistration() {
   if (!gameObject().activeSelf()) return;
-  enabled_.Clear();
-  for (const auto& [type, ref] : allComponents_) {
-    // A destroyed component counts as not enabled.
-    if (EntityComponent<>* c = ref.Get(); c && c->enabled()) enabled_.Insert(type);
-  }
+  // The enabled components, kept current by their own enable and disable handlers; a destroyed component
+  // counts as not enabled.
+  enabled_.Assign(live_);
   if (EntitiesContainer* container = entitiesContainer_.Get()) container->UpdateEntityRegistration(*this);
 }
 
 bool Entity::Catalog(EntityComponent<>& component) {
   const engine::TypeKey& type = component.GetType();
-  for (const auto& entry : allComponents_) {
-    if (entry.first != &type) continue;
-    if (entry.second.Get() == &component) return true;
+  for (const Catalogued& entry : allComponents_) {
+    if (entry.type != &type) continue;
+    if (entry.component == &component) return true;
     // Reported once per component: the entity's creation and the component's start both try.
     for (const void* r : rejected_)
       if (r == &component) return false;
@@ -59,20 +78,23 @@ bool Entity::Catalog(EntityComponent<>& component) {
                        &gameObject());
     return false;
   }
-  allComponents_.emplace_back(&type, engine::Ref<EntityComponent<>>(&component));
+  allComponents_.push_back(Catalogued{&type, &component});
+  component.cataloguedIn_ = this;
+  component.bit_ = ComponentBit(type);
+  ComponentSwitched(component.bit_, component.isActiveAndEnabled());
   return true;
 }
 
-EntityComponent<>* Entity::Find(const engine::TypeKey& type) const {
-  for (const auto& entry : allComponents_)
-    if (entry.first == &type) return entry.second.Get();
-  return nullptr;
+void Entity::Forget(const EntityComponent<>& component) {
+  for (Catalogued& entry : allComponents_)
+    if (entry.component == &component) entry.component = nullptr;
+  ComponentSwitched(component.bit_, false);
 }
 
-void Entity::ReleaseIndex() {
-  if (index_ == kNoIndex) return;
-  if (EntitiesContainer* container = entitiesContainer_.Get()) container->ReleaseIndex(index_);
-  index_ = kNoIndex;
+EntityComponent<>* Entity::Find(const engine::TypeKey& type) const {
+  for (const Catalogued& entry : allComponents_)
+    if (entry.type == &type) return entry.component;
+  return nullptr;
 }
 
 }  // namespace corvane

@@ -3,12 +3,14 @@
 // exact concrete type, tracks which of them were enabled at its last recomputation, and keeps its entry
 // in the EntitiesContainer (registered exactly while it is enabled on an active object).
 //
-// The recomputation happens in the entity's after-update step when NeedToUpdateRegistration is raised
-// (by its components as they start, enable or disable), so an entity joins the systems that suit it at
-// the end of the frame in which its components first start.
+// The recomputation runs in the entity's after-update step when NeedToUpdateRegistration is raised (by
+// its components as they start, enable or disable), so an entity joins the systems that suit it at the
+// end of the frame in which its components first start. The step is driven by the container, which
+// visits only the entities whose flag is raised: a frame in which nothing changed costs nothing per
+// entity.
 
 #include <cstdint>
-#include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/ref.hpp"
@@ -19,6 +21,7 @@
 namespace corvane {
 
 class EntitiesContainer;
+class OnEntitySystem;
 
 class Entity final : public engine::Behaviour {
   ENGINE_OBJECT(Entity, engine::Behaviour)
@@ -45,8 +48,9 @@ class Entity final : public engine::Behaviour {
   // Types of the components that were enabled at the last recomputation; empty before the first.
   const TypeSet& EnabledComponents() const { return enabled_; }
 
-  // Asks for a recomputation in the next after-update step.
-  bool NeedToUpdateRegistration = false;
+  // Raised: a recomputation in the next after-update step that finds the entity enabled and active.
+  bool NeedToUpdateRegistration() const { return needToUpdateRegistration_; }
+  void SetNeedToUpdateRegistration(bool value);
   // Recomputes the enabled types and announces it; nothing while the object is inactive by its own flag.
   void UpdateRegistration();
 
@@ -56,21 +60,62 @@ class Entity final : public engine::Behaviour {
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnLateUpdate() override;
   void OnDestroy() override;
 
  private:
   friend class EntityComponent<void>;
-  // Enters a component under its concrete type; false (and an error line) for a second one of a type.
+  friend class EntitiesContainer;
+  friend class OnEntitySystem;
+
+  struct Catalogued {
+    const engine::TypeKey* type;
+    EntityComponent<>* component;  // null once destroyed (the component tells us)
+  };
+
+  // Enters a component under its concrete type; false (and an error line, once) for a second one.
   bool Catalog(EntityComponent<>& component);
+  void Forget(const EntityComponent<>& component);
   EntityComponent<>* Find(const engine::TypeKey& type) const;
-  void ReleaseIndex();
+  void Queue();
+  void Leave();
+
+  // A component's enable or disable handler ran: the set the next recomputation publishes.
+  void ComponentSwitched(std::uint32_t bit, bool on) {
+    if (on) {
+      live_.InsertBit(bit);
+    } else {
+      live_.EraseBit(bit);
+    }
+  }
+
+  // Per entity-filtered system (by its slot): whether the entity is affected and whether it has a bag,
+  // two bits each, the first 32 systems inline.
+  std::uint8_t SystemState(std::uint32_t slot) const {
+    if (slot < 32) return static_cast<std::uint8_t>(systemState_ >> (2 * slot) & 3u);
+    return slot - 32 < moreSystemState_.size() ? moreSystemState_[slot - 32] : std::uint8_t{0};
+  }
+  void SetSystemState(std::uint32_t slot, std::uint8_t state) {
+    if (slot < 32) {
+      systemState_ = (systemState_ & ~(std::uint64_t{3} << (2 * slot))) | (std::uint64_t{state} << (2 * slot));
+      return;
+    }
+    if (slot - 32 >= moreSystemState_.size()) moreSystemState_.resize(static_cast<std::size_t>(slot - 32) + 1, 0);
+    moreSystemState_[slot - 32] = state;
+  }
 
   engine::Ref<EntitiesContainer> entitiesContainer_;
-  std::vector<std::pair<const engine::TypeKey*, engine::Ref<EntityComponent<>>>> allComponents_;
+  std::vector<Catalogued> allComponents_;
   TypeSet enabled_;
+  // Types of the catalogued components that are enabled right now (their enable handler ran without a
+  // matching disable). The recomputation publishes it, so it reads no component.
+  TypeSet live_;
   std::vector<const void*> rejected_;  // identities only, never dereferenced
+  std::uint64_t systemState_ = 0;
+  std::vector<std::uint8_t> moreSystemState_;
   std::uint32_t index_ = kNoIndex;
+  std::uint32_t queueSlot_ = kNoIndex;  // position in the container's after-update queue
+  bool needToUpdateRegistration_ = false;
+  bool registered_ = false;  // mirrors membership of the container's set, read on every recomputation
 };
 
 template <class T>

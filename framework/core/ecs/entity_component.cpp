@@ -4,9 +4,14 @@
 
 namespace corvane {
 
+EntityComponent<void>::~EntityComponent() {
+  if (cataloguedIn_) cataloguedIn_->Forget(*this);
+}
+
 void EntityComponent<void>::OnCreate() { OnComponentCreation(); }
 
 void EntityComponent<void>::OnEnable() {
+  if (cataloguedIn_) cataloguedIn_->ComponentSwitched(bit_, true);
   OnComponentEnable();
   RaiseEntityFlag();
 }
@@ -26,13 +31,14 @@ void EntityComponent<void>::OnStart() {
 }
 
 void EntityComponent<void>::OnDisable() {
+  if (cataloguedIn_) cataloguedIn_->ComponentSwitched(bit_, false);
   LifetimeDisposables.Clear();
   RaiseEntityFlag();
   OnComponentDisable();
 }
 
 void EntityComponent<void>::RaiseEntityFlag() const {
-  if (Entity* e = parentEntity_.Get()) e->NeedToUpdateRegistration = true;
+  if (Entity* e = parentEntity_.Get()) e->SetNeedToUpdateRegistration(true);
 }
 
 }  // namespace corvane

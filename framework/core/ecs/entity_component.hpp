@@ -6,9 +6,10 @@
 // ENGINE_OBJECT(CEnemy, corvane::EntityComponent<CEnemy>). It overrides the three hooks below, never the
 // engine's lifecycle handlers: declaring one of those is reported when the component is constructed.
 //
-// Switching a component on or off does not change its entity at once: it raises the entity's
-// NeedToUpdateRegistration, and the entity recomputes its enabled types in its after-update step.
+// Switching a component on or off does not change its entity's announced types at once: it raises the
+// entity's NeedToUpdateRegistration, and the entity recomputes its enabled types in its after-update step.
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -51,14 +52,21 @@ class EntityComponent<void> : public MBWithLog {
   virtual void OnComponentEnable() {}
   virtual void OnComponentDisable() {}
 
+  EntityComponent() = default;
+  ~EntityComponent() override;
+
   void OnCreate() override;
   void OnEnable() override;
   void OnStart() override;
   void OnDisable() override;
 
  private:
+  friend class Entity;
   void RaiseEntityFlag() const;
   engine::Ref<Entity> parentEntity_;
+  // The entity whose catalogue holds this component; each clears the other's link when it goes first.
+  Entity* cataloguedIn_ = nullptr;
+  std::uint32_t bit_ = 0;  // ComponentBit of the concrete type, once catalogued
 };
 
 template <class T>

@@ -4,12 +4,15 @@
 #include "framework/core/ecs/entities_container.hpp"
 #include "framework/core/ecs/entity.hpp"
 #include "framework/core/ecs/system_attributes.hpp"
-#include "framework/core/extensions/ienumerable_extension.hpp"
 
 namespace corvane {
 
 OnEntitySystem::OnEntitySystem() = default;
-OnEntitySystem::~OnEntitySystem() = default;
+
+OnEntitySystem::~OnEntitySystem() {
+  if (EntitiesContainer* container = entitiesContainer_.Get(); container && slot_ != 0xffffffffu)
+    container->ReleaseSystemSlot(slot_);
+}
 
 void OnEntitySystem::OnCreate() {
   BaseSystem::OnCreate();
@@ -21,23 +24,33 @@ void OnEntitySystem::OnCreate() {
     for (const engine::TypeKey* t : without->components) excludedComponents_.Insert(t);
   for (const engine::TypeKey* t : AdditionalExcludedComponents()) excludedComponents_.Insert(t);
   entitiesContainer_ = EntitiesContainer::Instance();
+  if (EntitiesContainer* container = entitiesContainer_.Get()) slot_ = container->AcquireSystemSlot();
 }
 
 void OnEntitySystem::OnEnable() {
-  affectedEntities_.Clear();
+  DropEveryEntity();
   BaseSystem::OnEnable();
 }
 
 void OnEntitySystem::OnDisable() {
   BaseSystem::OnDisable();
-  DisposeAllBags();
-  affectedEntities_.Clear();
+  DropEveryEntity();
 }
 
+void OnEntitySystem::OnDestroy() {
+  BaseSystem::OnDestroy();
+  if (EntitiesContainer* container = entitiesContainer_.Get(); container && slot_ != 0xffffffffu)
+    container->ReleaseSystemSlot(slot_);
+  slot_ = 0xffffffffu;
+}
+
+// The two inclusion tests (every required type, no excluded one) as mask operations on the type sets.
 bool OnEntitySystem::IsEntitySuited(const Entity& entity) const {
-  const TypeSet& enabled = entity.EnabledComponents();
-  return IEnumerableExtension::ContainsAllItems(enabled, requiredComponents_) &&
-         !IEnumerableExtension::ContainsAnyItems(enabled, excludedComponents_);
+  return entity.EnabledComponents().Suits(requiredComponents_, excludedComponents_);
+}
+
+bool OnEntitySystem::IsAffected(const Entity& entity) const {
+  return (entity.SystemState(slot_) & kAffected) != 0;
 }
 
 engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
@@ -45,14 +58,19 @@ engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
   co_await OnSystemEnable();
   token.ThrowIfCancellationRequested();
 
-  affectedEntities_.Clear();
-  if (EntitiesContainer* container = entitiesContainer_.Get()) {
-    for (Entity* e : container->RegisteredEntities())
-      if (IsEntitySuited(*e)) affectedEntities_.Insert(*e);
+  DropEveryEntity();
+  EntitiesContainer* container = entitiesContainer_.Get();
+  if (container && slot_ != 0xffffffffu) {
+    for (Entity* e : container->RegisteredEntities()) {
+      if (!IsEntitySuited(*e)) continue;
+      affectedEntities_.Insert(*e);
+      e->SetSystemState(slot_, kAffected);
+    }
     // A copy: the hooks may change the set.
     const std::vector<Entity*> initial(affectedEntities_.begin(), affectedEntities_.end());
     for (Entity* e : initial) {
-      CreateBag(*e);
+      if (!IsAffected(*e)) continue;
+      e->SetSystemState(slot_, static_cast<std::uint8_t>(e->SystemState(slot_) | kHasBag));
       OnEntityRegistered(*e);
     }
     LifetimeDisposables.Add(container->EntityRegistered.Subscribe([this](Entity* const& e) { HandleRegistered(*e); }));
@@ -65,7 +83,7 @@ engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
 }
 
 void OnEntitySystem::HandleRegistered(Entity& entity) {
-  if (!IsEntitySuited(entity) || affectedEntities_.Contains(entity)) return;
+  if (!IsEntitySuited(entity) || IsAffected(entity)) return;
   Add(entity);
 }
 
@@ -74,66 +92,68 @@ void OnEntitySystem::HandleUnregistered(Entity& entity) {
 }
 
 void OnEntitySystem::HandleUpdated(Entity& entity) {
+  // Most announcements change nothing for most systems: one well-predicted test for that case.
   const bool suited = IsEntitySuited(entity);
-  const bool affected = affectedEntities_.Contains(entity);
-  if (suited && !affected) {
+  if (suited == IsAffected(entity)) return;
+  if (suited) {
     Add(entity);
-  } else if (!suited && affected) {
+  } else {
     Remove(entity);
   }
 }
 
 void OnEntitySystem::Add(Entity& entity) {
-  CreateBag(entity);
+  entity.SetSystemState(slot_, kHasBag);
+  entering_.push_back(&entity);
   OnEntityRegistered(entity);
+  entering_.pop_back();
   // The hook may have made the entity leave again (its bag is gone then): it stays out.
-  if (bagged_.Contains(entity)) affectedEntities_.Insert(entity);
+  if ((entity.SystemState(slot_) & kHasBag) == 0) return;
+  entity.SetSystemState(slot_, kHasBag | kAffected);
+  affectedEntities_.Insert(entity);
 }
 
 void OnEntitySystem::Remove(Entity& entity) {
-  const bool wasAffected = affectedEntities_.Erase(entity);
-  const bool hadBag = DisposeBag(entity);
-  // Only an entity that entered leaves: an unregistration hook never runs without its registration.
-  if (wasAffected || hadBag) OnEntityUnregistered(entity);
+  const std::uint8_t state = entity.SystemState(slot_);
+  if (state == 0) return;  // never entered: an unregistration hook never runs without its registration
+  entity.SetSystemState(slot_, 0);
+  if (state & kAffected) affectedEntities_.Erase(entity);
+  if (state & kHasBag) ReleaseBag(entity.RegistryIndex());
+  OnEntityUnregistered(entity);
 }
 
 void OnEntitySystem::AddToEntityDisposable(const Entity& entity, engine::Disposable disposable) {
-  const std::uint32_t index = entity.RegistryIndex();
-  if (index < bags_.size() && bags_[index]) {
-    bags_[index]->Add(std::move(disposable));
-    return;
-  }
   // No bag: nobody would ever end it, so it ends here, when the handle goes out of scope.
-}
-
-void OnEntitySystem::CreateBag(Entity& entity) {
+  if (slot_ == 0xffffffffu || (entity.SystemState(slot_) & kHasBag) == 0) return;
   const std::uint32_t index = entity.RegistryIndex();
-  if (index == Entity::kNoIndex) return;
   if (index >= bags_.size()) bags_.resize(static_cast<std::size_t>(index) + 1);
-  if (bags_[index]) return;
-  if (!spareBags_.empty()) {
-    bags_[index] = std::move(spareBags_.back());
-    spareBags_.pop_back();
-  } else {
-    bags_[index] = std::make_unique<engine::SubscriptionBag>();
+  std::unique_ptr<engine::SubscriptionBag>& bag = bags_[index];
+  if (!bag) {
+    if (!spareBags_.empty()) {
+      bag = std::move(spareBags_.back());
+      spareBags_.pop_back();
+    } else {
+      bag = std::make_unique<engine::SubscriptionBag>();
+    }
   }
-  bagged_.Insert(entity);
+  bag->Add(std::move(disposable));
 }
 
-bool OnEntitySystem::DisposeBag(const Entity& entity) {
-  const std::uint32_t index = entity.RegistryIndex();
-  if (index >= bags_.size() || !bags_[index]) return false;
+void OnEntitySystem::ReleaseBag(std::uint32_t index) {
+  if (index >= bags_.size() || !bags_[index]) return;
   // Out of the table before disposing, so that a disposal that reaches back here finds no bag.
   std::unique_ptr<engine::SubscriptionBag> bag = std::move(bags_[index]);
-  bagged_.Erase(entity);
   bag->Clear();
   spareBags_.push_back(std::move(bag));
-  return true;
 }
 
-void OnEntitySystem::DisposeAllBags() {
-  const std::vector<Entity*> bagged(bagged_.begin(), bagged_.end());
-  for (Entity* e : bagged) DisposeBag(*e);
+void OnEntitySystem::DropEveryEntity() {
+  if (slot_ != 0xffffffffu) {
+    for (Entity* e : affectedEntities_) e->SetSystemState(slot_, 0);
+    for (Entity* e : entering_) e->SetSystemState(slot_, 0);
+  }
+  affectedEntities_.Clear();
+  for (std::uint32_t i = 0; i < bags_.size(); ++i) ReleaseBag(i);
 }
 
 }  // namespace corvane

@@ -36,6 +36,8 @@ class OnEntitySystem : public BaseSystem {
   ~OnEntitySystem() override;
 
   const EntitySet& AffectedEntities() const { return affectedEntities_; }
+  // Is the entity affected (cheaper than AffectedEntities().Contains).
+  bool IsEntityAffected(const Entity& entity) const { return IsAffected(entity); }
   const TypeSet& RequiredComponents() const { return requiredComponents_; }
   const TypeSet& ExcludedComponents() const { return excludedComponents_; }
 
@@ -55,27 +57,35 @@ class OnEntitySystem : public BaseSystem {
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
+  // Per-entity state kept on the entity (by this system's slot), so that the test made for every
+  // announcement touches only the entity.
+  static constexpr std::uint8_t kAffected = 1;
+  static constexpr std::uint8_t kHasBag = 2;
+
   void HandleRegistered(Entity& entity);
   void HandleUnregistered(Entity& entity);
   void HandleUpdated(Entity& entity);
+  bool IsAffected(const Entity& entity) const;
   void Add(Entity& entity);
   void Remove(Entity& entity);
-  void CreateBag(Entity& entity);
-  // False when the entity had no bag.
-  bool DisposeBag(const Entity& entity);
-  void DisposeAllBags();
+  void DropEveryEntity();
+  void ReleaseBag(std::uint32_t index);
 
   EntitySet affectedEntities_;
   TypeSet requiredComponents_;
   TypeSet excludedComponents_;
   engine::Ref<EntitiesContainer> entitiesContainer_;
-  // The bags by entity registry index, the entities that have one, and emptied bags kept for reuse so that
-  // churn allocates nothing.
+  std::uint32_t slot_ = 0xffffffffu;
+  // An entity "has a bag" from just before OnEntityRegistered until it leaves (kHasBag); the bag object
+  // itself is made on the first AddToEntityDisposable, by entity registry index, and emptied bags are kept
+  // for reuse, so that churn through systems that bind nothing touches no bag at all.
   std::vector<std::unique_ptr<engine::SubscriptionBag>> bags_;
-  EntitySet bagged_;
   std::vector<std::unique_ptr<engine::SubscriptionBag>> spareBags_;
+  // Entities inside their OnEntityRegistered call (they have a bag but are not affected yet).
+  std::vector<Entity*> entering_;
 };
 
 }  // namespace corvane

@@ -243,4 +243,32 @@ TEST_F(EntityTest, AComponentThatHooksTheEngineIsReportedPerConstructionAndStill
   EXPECT_EQ(events.back(), "~Two{CRogue}");
 }
 
+TEST_F(EntityTest, ARaisedFlagIsServedInTheNextStepThatFindsTheEntityEnabled) {
+  engine::SceneObject& go = Spawn<Entity, CAlpha>("Hero");
+  Frames(1);
+  Entity& e = *go.GetComponent<Entity>();
+  events.clear();
+  e.SetNeedToUpdateRegistration(true);
+  e.SetEnabled(false);
+  Frames(1);  // away: the flag waits
+  EXPECT_TRUE(e.NeedToUpdateRegistration());
+  EXPECT_EQ(events, (std::vector<std::string>{"-Hero{CAlpha}"}));
+  e.SetEnabled(true);
+  Frames(1);
+  EXPECT_FALSE(e.NeedToUpdateRegistration());
+  EXPECT_EQ(events, (std::vector<std::string>{"-Hero{CAlpha}", "+Hero{CAlpha}", "~Hero{CAlpha}"}));
+}
+
+TEST_F(EntityTest, DestroyingAnEntityWithARaisedFlagLeavesNothingBehind) {
+  engine::SceneObject& a = Spawn<Entity, CAlpha>("A");
+  engine::SceneObject& b = Spawn<Entity, CAlpha>("B");
+  Frames(1);
+  events.clear();
+  a.GetComponent<CAlpha>()->Disable();
+  b.GetComponent<CAlpha>()->Disable();
+  engine::Engine::DestroyNow(a);
+  Frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"-A{CAlpha}", "~B{}"}));
+}
+
 }  // namespace enttest
