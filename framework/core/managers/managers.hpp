@@ -1,10 +1,10 @@
 #pragma once
 // The static facade game code uses to find managers.
 
-#include <source_location>
 
 #include "engine/async/task.hpp"
 #include "framework/core/managers/manager.hpp"
+#include "framework/utilities/call_site.hpp"
 #include "framework/core/managers/managers_container.hpp"
 
 namespace corvane {
@@ -19,7 +19,7 @@ struct Managers {
 
   // The manager of type T once it is registered; null after the 30-second real-time time-out.
   template <class T>
-  static engine::Task<T*> ResolveAsync(std::source_location caller = std::source_location::current()) {
+  static engine::Task<T*> ResolveAsync(CallSite caller = CallSite::Current()) {
     ManagersContainer* container = ManagersContainer::Instance();
     if (!container) return engine::Task<T*>::FromResult(static_cast<T*>(nullptr));
     return container->ResolveAsync<T>(ManagersContainer::DEFAULT_TIMEOUT, caller);

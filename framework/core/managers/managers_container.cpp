@@ -14,12 +14,6 @@
 namespace corvane {
 namespace {
 
-// What the time-out line shows of the caller: where the lookup was started.
-std::string CallerText(const std::source_location& caller) {
-  return std::string("at ") + caller.function_name() + " (" + caller.file_name() + ":" +
-         std::to_string(caller.line()) + ")";
-}
-
 // Ends the lookup with null once `seconds` of real time have passed, unless cancelled first. When the
 // engine goes away first the lookup ends cancelled, so that nothing waits on a clock that stopped.
 engine::Task<> TimeOut(engine::TaskCompletionSource<Manager<void>*> lookup, double seconds,
@@ -71,8 +65,8 @@ Manager<void>* ManagersContainer::Resolve(const engine::TypeKey& managerType) co
 }
 
 engine::Task<Manager<void>*> ManagersContainer::ResolveAsync(const engine::TypeKey& managerType, float timeOut,
-                                                             std::source_location caller) {
-  const std::string trace = CallerText(caller);
+                                                             CallSite caller) {
+  const std::string trace = caller.ToString();
   if (Manager<void>* registered = Resolve(managerType)) co_return registered;
 
   engine::TaskCompletionSource<Manager<void>*> lookup;

@@ -8,7 +8,6 @@
 // time-out; a lookup waiting when the manager registers completes inside the registering call.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "engine/core/ref.hpp"
 #include "engine/core/type_key.hpp"
 #include "engine/reactive/observable_value.hpp"
+#include "framework/utilities/call_site.hpp"
 #include "framework/utilities/singleton.hpp"
 
 namespace corvane {
@@ -65,12 +65,12 @@ class ManagersContainer final : public Singleton<ManagersContainer> {
 
   // The manager once it is registered; null after `timeOut` seconds of real time, with two error lines.
   template <class T>
-  engine::Task<T*> ResolveAsync(float timeOut, std::source_location caller = std::source_location::current()) {
+  engine::Task<T*> ResolveAsync(float timeOut, CallSite caller = CallSite::Current()) {
     Manager<void>* found = co_await ResolveAsync(engine::TypeKeyOf<T>(), timeOut, caller);
     co_return dynamic_cast<T*>(found);
   }
   engine::Task<Manager<void>*> ResolveAsync(const engine::TypeKey& managerType, float timeOut,
-                                            std::source_location caller = std::source_location::current());
+                                            CallSite caller = CallSite::Current());
 
   void AddManagerToCatalog(const engine::TypeKey& managerType);
   void RemoveManagerFromCatalog(const engine::TypeKey& managerType);
