@@ -1,5 +1,6 @@
 #include "engine/async/delay.hpp"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/async/frame_wait.hpp"
@@ -8,12 +9,25 @@ namespace engine {
 
 using detail::FrameWait;
 
+namespace {
+Task<> Wait(FrameWait::Kind kind, double amount, CancellationToken token) {
+  co_await FrameWait(kind, amount, FrameStage::Update, std::move(token));
+}
+
+// A wait of NaN seconds would never end.
+void CheckSeconds(double seconds) {
+  if (std::isnan(seconds)) throw std::invalid_argument("seconds: not a number");
+}
+}  // namespace
+
 Task<> Delay(double seconds, CancellationToken token) {
-  co_await FrameWait(FrameWait::Kind::ScaledTime, seconds, FrameStage::Update, std::move(token));
+  CheckSeconds(seconds);
+  return Wait(FrameWait::Kind::ScaledTime, seconds, std::move(token));
 }
 
 Task<> DelayRealtime(double seconds, CancellationToken token) {
-  co_await FrameWait(FrameWait::Kind::RealTime, seconds, FrameStage::Update, std::move(token));
+  CheckSeconds(seconds);
+  return Wait(FrameWait::Kind::RealTime, seconds, std::move(token));
 }
 
 Task<> DelayFrames(int frames, CancellationToken token) {

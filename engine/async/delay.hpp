@@ -13,7 +13,7 @@
 //
 // A cancelled token ends the wait at once, inside Cancel(), with OperationCanceledError; so does an
 // already cancelled token, or having no engine. Waits still pending when the engine is destroyed end
-// cancelled.
+// cancelled. A NaN duration is a std::invalid_argument naming "seconds".
 
 #include "engine/async/cancellation_token.hpp"
 #include "engine/async/task.hpp"

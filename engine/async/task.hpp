@@ -104,6 +104,28 @@ class SourceState final : public TaskState<T> {
   static void DestroySelf(TaskStateBase* state) noexcept { delete static_cast<SourceState*>(state); }
 };
 
+// Waits for a task to end in any way, without reading (or rethrowing) its outcome.
+class FinishedAwaiter {
+ public:
+  explicit FinishedAwaiter(TaskStateBase* state) noexcept : state_(state) {}
+  FinishedAwaiter(const FinishedAwaiter&) = delete;
+  FinishedAwaiter& operator=(const FinishedAwaiter&) = delete;
+  ~FinishedAwaiter() {
+    if (held_) state_->Release();
+  }
+  bool await_ready() const noexcept { return state_->done(); }
+  void await_suspend(std::coroutine_handle<> h) {
+    state_->AddRef();
+    held_ = true;
+    state_->AddContinuation(h);
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  TaskStateBase* state_;
+  bool held_ = false;
+};
+
 template <class T>
 class TaskAwaiter {
  public:
@@ -178,6 +200,9 @@ class [[nodiscard]] Task {
   detail::TaskAwaiter<T> operator co_await() const {
     return detail::TaskAwaiter<T>(&Checked());
   }
+  // `co_await task.Finished()` waits until the task has ended, successfully or not, and never throws;
+  // the outcome stays unread (inspect the task afterwards).
+  detail::FinishedAwaiter Finished() const { return detail::FinishedAwaiter(&Checked()); }
 
   static Task FromException(std::exception_ptr error) {
     auto* s = new detail::SourceState<T>();

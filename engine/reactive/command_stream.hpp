@@ -1,9 +1,14 @@
 #pragma once
 // CommandStream<T> / CommandStream<> (no value): a fire-and-forget event stream. Execute(value) calls
 // the current subscribers synchronously, in subscription order; nothing is stored, so a late subscriber
-// hears only later values. Re-entrancy (subscribing, disposing, executing or destroying the stream
-// from inside a subscriber) follows subscriber_list.hpp. Not copyable or movable: subscriptions and
-// operators refer to it. Main thread only.
+// hears only later values.
+//
+// Inside a notification (details in subscriber_list.hpp):
+// - a subscriber added during it does not receive the value being delivered, only later ones;
+// - a subscriber disposed during it is not called afterwards, not even for that value;
+// - Execute from a subscriber delivers the nested value to everyone first, then the outer one goes on;
+// - destroying the stream from a subscriber ends the delivery.
+// Not copyable or movable: subscriptions and operators refer to it. Main thread only.
 
 #include <cstddef>
 #include <functional>

@@ -7,6 +7,7 @@
 //   EveryFixedUpdate  once per physics step (zero or more per frame)
 //   EveryLateUpdate   once per frame, in the after-update stage
 //
+// A callback that throws is logged ("Exception in frame stream: <what>") and keeps its place.
 // Without an engine: std::logic_error.
 
 #include <functional>

@@ -7,7 +7,8 @@
 //   First()          the first value only; the subscription then ends by itself
 //   Skip(n)          drops the first n values (on an ObservableValue, Skip(1) skips the current value)
 //   Delay(seconds)   each value delivered `seconds` of scaled game time later (timer hook); disposing
-//                    the subscription drops the values still on their way
+//                    the subscription drops the values still on their way; without an engine a value
+//                    is dropped with an error line
 //   DelayFrame(n)    each value delivered n frames later (default 1: the next frame)
 //
 // An Observable refers to its source (a stream, a value, a list) without owning it: build and subscribe
@@ -17,9 +18,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/log.hpp"
 #include "engine/reactive/disposable.hpp"
 #include "engine/reactive/timer.hpp"
 
@@ -133,12 +137,18 @@ class Observable {
       auto post = [state, schedule](std::function<void()> deliver) {
         const std::uint64_t key = state->next++;
         std::weak_ptr<State> weak = state;
-        state->pending.emplace(key, schedule([weak, key, deliver = std::move(deliver)] {
-          if (auto s = weak.lock()) {
-            auto node = s->pending.extract(key);  // the timer is released after the delivery
-            deliver();
-          }
-        }));
+        try {
+          state->pending.emplace(key, schedule([weak, key, deliver = std::move(deliver)] {
+            if (auto s = weak.lock()) {
+              auto node = s->pending.extract(key);  // the timer is released after the delivery
+              deliver();
+            }
+          }));
+        } catch (const std::logic_error& e) {
+          // No frame loop (the engine is gone): the value cannot arrive later. The notifier is not to
+          // blame, so it is told nothing; the log is.
+          Log::Error(std::string("Delayed value dropped: ") + e.what());
+        }
       };
       if constexpr (std::is_void_v<T>) {
         state->source = src([post, h = std::move(h)]() { post([h] { h(); }); });

@@ -127,7 +127,13 @@ class SubscriberList final : public DisposableTarget {
       delete this;
       return;
     }
+    // Dead callables are destroyed only once the list is consistent again: destroying one may dispose
+    // something else in this list, or release the last reference to it (hence the guard reference).
+    // The scratch vector keeps its capacity between settles, so a steady subscribe/dispose rhythm
+    // does not allocate here.
+    AddRef();
     std::vector<Fn> dead;
+    dead.swap(graveyard_);
     auto keep = std::remove_if(slots_.begin(), slots_.end(), [&](Slot& s) {
       if (!s.live) dead.push_back(std::move(s.fn));
       return !s.live;
@@ -140,8 +146,9 @@ class SubscriberList final : public DisposableTarget {
         dead.push_back(std::move(p.fn));
     }
     pending_.clear();
-    // `dead` is destroyed here, after the list is consistent (destroying a callable may dispose
-    // something else in this list, or release this list's last reference: nothing touches `this` after).
+    dead.clear();
+    if (graveyard_.capacity() < dead.capacity()) graveyard_.swap(dead);
+    Release();
   }
 
   void OnUnreferenced() noexcept override {
@@ -154,6 +161,7 @@ class SubscriberList final : public DisposableTarget {
 
   std::vector<Slot> slots_;
   std::vector<Slot> pending_;
+  std::vector<Fn> graveyard_;
   std::uint64_t nextId_ = 1;
   int depth_ = 0;
   bool dirty_ = false;

@@ -1,5 +1,6 @@
 #include "engine/reactive/timer.hpp"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/reactive/frame_scheduler.hpp"
@@ -11,6 +12,7 @@ using detail::FrameScheduler;
 namespace {
 Disposable Once(FrameScheduler::Clock clock, double delay, std::function<void()> fn, const char* what) {
   auto& s = FrameScheduler::Require(what);
+  if (std::isnan(delay)) throw std::invalid_argument("seconds: not a number");
   if (!fn) return {};
   return s.Add({FrameScheduler::List::Timers, clock, delay, 0.0, [fn = std::move(fn)] {
                   fn();

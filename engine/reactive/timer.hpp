@@ -11,8 +11,9 @@
 //                                     frame, ticks missed by a long frame are dropped, the phase is kept
 //   AfterFrames(n)                    once, n frames later (n >= 1)
 //
+// A callback that throws is logged ("Exception in timer: <what>"); a repeating timer keeps ticking.
 // Without an engine there is no frame loop to run a timer: std::logic_error. A period of zero or less
-// is a std::invalid_argument naming "period".
+// is a std::invalid_argument naming "period", a NaN delay one naming "seconds".
 
 #include <functional>
 

@@ -116,6 +116,41 @@ TEST_F(DelayTest, CancelEndsTheDelayInsideCancelAsCancelled) {
   Frames(1000);  // nothing left queued to resume
 }
 
+TEST_F(DelayTest, WaitCancelledByAnotherResumedInTheSameFrame) {
+  // Both delays are due in frame 6; the first, once resumed, cancels the second before its turn.
+  CancellationSource source;
+  std::vector<std::string> trace;
+  auto first = [&]() -> Task<> {
+    co_await Delay(0.1);
+    trace.push_back("first");
+    source.Cancel();
+  };
+  auto second = [&]() -> Task<> {
+    try {
+      co_await Delay(0.1, source.Token());
+      trace.push_back("second completed");
+    } catch (const OperationCanceledError&) {
+      trace.push_back("second canceled@" + std::to_string(Time::frameCount()));
+    }
+  };
+  Task<> a = first(), b = second();
+  Frames(10);
+  EXPECT_EQ(trace, (std::vector<std::string>{"first", "second canceled@6"}));
+}
+
+TEST_F(DelayTest, ChainedWaitsTakeOneFrameEach) {
+  std::vector<int> frames;
+  auto body = [&]() -> Task<> {
+    for (int i = 0; i < 3; ++i) {
+      co_await NextFrame();
+      frames.push_back(Time::frameCount());
+    }
+  };
+  Task<> t = body();
+  Frames(5);
+  EXPECT_EQ(frames, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(DelayTest, AlreadyCancelledTokenCompletesCancelledAtOnce) {
   CancellationSource source;
   source.Cancel();
