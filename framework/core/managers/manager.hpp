@@ -16,11 +16,11 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/async/cancellation_source.hpp"
 #include "engine/async/task.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/reactive/subscription_bag.hpp"
+#include "engine/reactive/task_subscription.hpp"
 #include "framework/core/managers/managers_container.hpp"
 #include "framework/utilities/mb_with_log.hpp"
 #include "framework/utilities/prohibited_handlers.hpp"
@@ -72,7 +72,6 @@ class Manager : public Manager<void> {
   virtual void OnManagerDisable() {}
 
  private:
-  engine::Task<> RegisterWhenInitialized(engine::Task<> initialization, engine::CancellationToken token);
   T* Self() { return static_cast<T*>(this); }
 
   bool skipRegistrationOnEnable_ = false;
@@ -105,20 +104,12 @@ void Manager<T>::OnEnable() {
   } catch (...) {
     initialization = engine::Task<>::FromException(std::current_exception());
   }
-  // The wait is a subscription in LifetimeDisposables: emptying the bag (disable, abort) cancels it.
-  auto pending = std::make_shared<engine::CancellationSource>();
-  engine::CancellationToken token = pending->Token();
-  LifetimeDisposables.Add(engine::Disposable::FromAction([pending] { pending->Cancel(); }));
-  RegisterWhenInitialized(std::move(initialization), std::move(token)).Forget();
-}
-
-template <class T>
-engine::Task<> Manager<T>::RegisterWhenInitialized(engine::Task<> initialization, engine::CancellationToken token) {
-  // A failure propagates: the forgotten task logs it, and the manager stays unregistered.
-  co_await initialization;
-  // Checked before touching the manager: a destroyed manager cancelled the token on its way out.
-  if (token.IsCancellationRequested() || skipRegistrationOnEnable_) co_return;
-  if (ManagersContainer* container = ManagersContainer::Instance()) container->RegisterManager<T>(Self());
+  // The wait is a subscription in LifetimeDisposables: emptying the bag (disable, abort) cancels it. A
+  // failure is left unread here, so the task logs it when it goes.
+  LifetimeDisposables.Add(engine::OnTaskCompleted(std::move(initialization), [this](const engine::Task<>& done) {
+    if (!done.IsCompletedSuccessfully() || skipRegistrationOnEnable_) return;
+    if (ManagersContainer* container = ManagersContainer::Instance()) container->RegisterManager<T>(Self());
+  }));
 }
 
 template <class T>
