@@ -25,6 +25,25 @@ void OnEntitySystem::OnCreate() {
   for (const engine::TypeKey* t : AdditionalExcludedComponents()) excludedComponents_.Insert(t);
   entitiesContainer_ = EntitiesContainer::Instance();
   if (EntitiesContainer* container = entitiesContainer_.Get()) slot_ = container->AcquireSystemSlot();
+  affectedEntities_.slot_ = slot_;
+}
+
+
+bool OnEntitySystem::AffectedSet::Contains(const Entity& entity) const {
+  return slot_ != 0xffffffffu && (entity.SystemState(slot_) & kAffected) != 0;
+}
+
+void OnEntitySystem::AffectedSet::Insert(Entity& entity) {
+  entity.SetSystemPosition(slot_, static_cast<std::uint32_t>(members_.size()));
+  members_.push_back(&entity);
+}
+
+void OnEntitySystem::AffectedSet::Erase(Entity& entity) {
+  const std::uint32_t at = entity.SystemPosition(slot_);
+  Entity* last = members_.back();
+  members_[at] = last;
+  last->SetSystemPosition(slot_, at);
+  members_.pop_back();
 }
 
 void OnEntitySystem::OnEnable() {
@@ -42,6 +61,7 @@ void OnEntitySystem::OnDestroy() {
   if (EntitiesContainer* container = entitiesContainer_.Get(); container && slot_ != 0xffffffffu)
     container->ReleaseSystemSlot(slot_);
   slot_ = 0xffffffffu;
+  affectedEntities_.slot_ = slot_;
 }
 
 // The two inclusion tests (every required type, no excluded one) as mask operations on the type sets.
@@ -152,7 +172,7 @@ void OnEntitySystem::DropEveryEntity() {
     for (Entity* e : affectedEntities_) e->SetSystemState(slot_, 0);
     for (Entity* e : entering_) e->SetSystemState(slot_, 0);
   }
-  affectedEntities_.Clear();
+  affectedEntities_.members_.clear();
   for (std::uint32_t i = 0; i < bags_.size(); ++i) ReleaseBag(i);
 }
 

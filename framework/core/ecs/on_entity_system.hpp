@@ -35,7 +35,26 @@ class OnEntitySystem : public BaseSystem {
   OnEntitySystem();
   ~OnEntitySystem() override;
 
-  const EntitySet& AffectedEntities() const { return affectedEntities_; }
+  // The entities the system acts on now. Membership and position live on the entities (by the system's
+  // slot), so that entering and leaving touch only the entity and the list's ends.
+  class AffectedSet {
+   public:
+    using const_iterator = std::vector<Entity*>::const_iterator;
+    bool Contains(const Entity& entity) const;
+    std::size_t size() const { return members_.size(); }
+    bool empty() const { return members_.empty(); }
+    const_iterator begin() const { return members_.begin(); }
+    const_iterator end() const { return members_.end(); }
+
+   private:
+    friend class OnEntitySystem;
+    void Insert(Entity& entity);
+    void Erase(Entity& entity);
+    std::vector<Entity*> members_;
+    std::uint32_t slot_ = 0xffffffffu;
+  };
+
+  const AffectedSet& AffectedEntities() const { return affectedEntities_; }
   // Is the entity affected (cheaper than AffectedEntities().Contains).
   bool IsEntityAffected(const Entity& entity) const { return IsAffected(entity); }
   const TypeSet& RequiredComponents() const { return requiredComponents_; }
@@ -74,7 +93,7 @@ class OnEntitySystem : public BaseSystem {
   void DropEveryEntity();
   void ReleaseBag(std::uint32_t index);
 
-  EntitySet affectedEntities_;
+  AffectedSet affectedEntities_;
   TypeSet requiredComponents_;
   TypeSet excludedComponents_;
   engine::Ref<EntitiesContainer> entitiesContainer_;
