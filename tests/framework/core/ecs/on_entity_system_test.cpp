@@ -78,6 +78,17 @@ class ESLate final : public TracingSystem {
   }
 };
 
+// Sends every entity away again from inside its own entry hook.
+class ESBouncer final : public TracingSystem {
+  ENGINE_OBJECT(ESBouncer, TracingSystem)
+
+ public:
+  void OnEntityRegistered(Entity& e) override {
+    TracingSystem::OnEntityRegistered(e);
+    e.SetEnabled(false);
+  }
+};
+
 class CSOfB final : public OnComponentSystem<CB> {
   ENGINE_OBJECT(CSOfB, corvane::OnComponentSystem<CB>)
 
@@ -245,6 +256,26 @@ TEST_F(OnEntitySystemTest, BindingChecksItsArgumentsInOrder) {
   engine::Engine::DestroyNow(go);  // a destroyed entity counts as null
   EXPECT_EQ(parameter([&] { corvane::AddToEntityDisposable(engine::Disposable::FromAction([] {}), system, entity); }),
             "entity");
+}
+
+TEST_F(OnEntitySystemTest, AnEntityThatLeavesInsideItsEntryHookStaysOut) {
+  ESBouncer& bouncer = MakeSystem<ESBouncer>();
+  Spawn<Entity>("Ball");
+  EXPECT_EQ(trace, (Lines{"ESBouncer in Ball (not yet)", "ESBouncer bag of Ball ended", "ESBouncer out Ball (gone)"}));
+  EXPECT_TRUE(bouncer.AffectedEntities().empty());
+}
+
+TEST_F(OnEntitySystemTest, ComponentSystemsRebuildTheirComponentsOnReEnable) {
+  CSOfB& cs = MakeSystem<CSOfB>();
+  Spawn<Entity, CB>("One");
+  Spawn<Entity, CA, CB>("Two");
+  Frames(1);
+  cs.SetEnabled(false);
+  EXPECT_TRUE(cs.AffectedComponents().empty());
+  trace.clear();
+  cs.SetEnabled(true);
+  EXPECT_EQ(cs.AffectedComponents().size(), 2u);
+  EXPECT_EQ(trace, (Lines{"CSOfB in One (not yet)", "CSOfB in Two (not yet)"}));
 }
 
 }  // namespace estest
