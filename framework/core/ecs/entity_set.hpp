@@ -1,6 +1,6 @@
 #pragma once
-// A set of entities keyed by their registry index (see IndexedSet): the registry and every entity-filtered
-// system keep one and churn through it every frame.
+// A set of entities keyed by their registry index (see IndexedSet): the registry's set of registered
+// entities.
 
 #include <cstddef>
 

@@ -1,6 +1,5 @@
 #include "framework/core/ecs/on_entity_system.hpp"
 
-#include "engine/async/operation_canceled_error.hpp"
 #include "framework/core/ecs/entities_container.hpp"
 #include "framework/core/ecs/entity.hpp"
 #include "framework/core/ecs/system_attributes.hpp"

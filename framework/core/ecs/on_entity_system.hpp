@@ -20,7 +20,6 @@
 #include "engine/reactive/disposable.hpp"
 #include "engine/reactive/subscription_bag.hpp"
 #include "framework/core/ecs/base_system.hpp"
-#include "framework/core/ecs/entity_set.hpp"
 #include "framework/core/ecs/type_set.hpp"
 
 namespace corvane {
