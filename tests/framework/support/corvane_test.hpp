@@ -1,6 +1,6 @@
 #pragma once
 // The engine fixture plus helpers for framework tests: objects built whole (components first, then
-// adopted by the scene, as content is) and task inspection.
+// adopted by the scene, as content is).
 
 #include <memory>
 #include <string>
