@@ -63,15 +63,6 @@ void OnEntitySystem::OnDestroy() {
   affectedEntities_.slot_ = slot_;
 }
 
-// The two inclusion tests (every required type, no excluded one) as mask operations on the type sets.
-bool OnEntitySystem::IsEntitySuited(const Entity& entity) const {
-  return entity.EnabledComponents().Suits(requiredComponents_, excludedComponents_);
-}
-
-bool OnEntitySystem::IsAffected(const Entity& entity) const {
-  return (entity.SystemState(slot_) & kAffected) != 0;
-}
-
 engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
   Initialized().SetValue(false);
   co_await OnSystemEnable();
@@ -96,7 +87,10 @@ engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
     LifetimeDisposables.Add(
         container->EntityUnregistered.Subscribe([this](Entity* const& e) { HandleUnregistered(*e); }));
     LifetimeDisposables.Add(
-        container->EntityRegistrationUpdated.Subscribe([this](Entity* const& e) { HandleUpdated(*e); }));
+        container->EntityRegistrationUpdated.Subscribe([this](Entity* const& e) {
+          // Most announcements change nothing for most systems: that case stays in this one test.
+          if (IsEntitySuited(*e) != IsAffected(*e)) HandleUpdated(*e);
+        }));
   }
   Initialized().SetValue(true);
 }

@@ -20,6 +20,7 @@
 #include "engine/reactive/disposable.hpp"
 #include "engine/reactive/subscription_bag.hpp"
 #include "framework/core/ecs/base_system.hpp"
+#include "framework/core/ecs/entity.hpp"
 #include "framework/core/ecs/type_set.hpp"
 
 namespace corvane {
@@ -59,8 +60,11 @@ class OnEntitySystem : public BaseSystem {
   const TypeSet& RequiredComponents() const { return requiredComponents_; }
   const TypeSet& ExcludedComponents() const { return excludedComponents_; }
 
-  // Every required type enabled (true for none) and no excluded one, by the entity's last recomputation.
-  bool IsEntitySuited(const Entity& entity) const;
+  // Every required type enabled (true for none) and no excluded one, by the entity's last recomputation:
+  // the two inclusion tests as mask operations on the type sets.
+  bool IsEntitySuited(const Entity& entity) const {
+    return entity.EnabledComponents().Suits(requiredComponents_, excludedComponents_);
+  }
   // Into the entity's bag while it has one. Otherwise the handle is dropped, which ends the subscription:
   // an entity outside the system has nobody to end it later.
   void AddToEntityDisposable(const Entity& entity, engine::Disposable disposable);
@@ -86,7 +90,7 @@ class OnEntitySystem : public BaseSystem {
   void HandleRegistered(Entity& entity);
   void HandleUnregistered(Entity& entity);
   void HandleUpdated(Entity& entity);
-  bool IsAffected(const Entity& entity) const;
+  bool IsAffected(const Entity& entity) const { return (entity.SystemState(slot_) & kAffected) != 0; }
   void Add(Entity& entity);
   void Remove(Entity& entity);
   void DropEveryEntity();
