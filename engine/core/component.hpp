@@ -17,6 +17,8 @@ class Component : public Object {
   ~Component() override = default;
 
   SceneObject& gameObject() const { return *owner_; }
+  // False while the component is not attached to a scene object yet (inside its constructor).
+  bool HasOwner() const { return owner_ != nullptr; }
   Transform& transform() const;
   // True between Destroy() and the end of the frame that carries it out.
   bool IsDestroyRequested() const { return destroyRequested_; }

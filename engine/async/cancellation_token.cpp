@@ -1,0 +1,53 @@
+#include <algorithm>
+#include <utility>
+
+#include "engine/async/cancellation_token.hpp"
+#include "engine/async/operation_canceled_error.hpp"
+
+namespace engine {
+
+namespace detail {
+void CancellationState::Unregister(std::uint64_t id) noexcept {
+  // Ids grow with each registration, so the list is sorted by id. During Cancel() the entry is only
+  // emptied: the walk in progress skips it.
+  auto it = std::lower_bound(callbacks.begin(), callbacks.end(), id,
+                             [](const Entry& e, std::uint64_t v) { return e.id < v; });
+  if (it != callbacks.end() && it->id == id) it->fn = nullptr;
+}
+}  // namespace detail
+
+void CancellationToken::ThrowIfCancellationRequested() const {
+  if (IsCancellationRequested()) throw OperationCanceledError();
+}
+
+CancellationRegistration CancellationToken::Register(std::function<void()> fn) const {
+  if (!state_ || !fn) return {};
+  if (state_->canceled) {
+    fn();
+    return {};
+  }
+  std::uint64_t id = state_->nextId++;
+  state_->callbacks.push_back({id, std::move(fn)});
+  return CancellationRegistration(state_, id);
+}
+
+CancellationRegistration::CancellationRegistration(CancellationRegistration&& other) noexcept
+    : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {}
+
+CancellationRegistration& CancellationRegistration::operator=(CancellationRegistration&& other) noexcept {
+  if (this != &other) {
+    Unregister();
+    state_ = std::move(other.state_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+void CancellationRegistration::Unregister() noexcept {
+  if (id_ == 0) return;
+  if (auto s = state_.lock()) s->Unregister(id_);
+  state_.reset();
+  id_ = 0;
+}
+
+}  // namespace engine

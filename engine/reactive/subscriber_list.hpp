@@ -1,0 +1,171 @@
+#pragma once
+// The subscribers of one stream, in subscription order, with re-entrancy rules that every stream shares:
+// - a subscriber added during a notification is held back until the outermost notification ends: it
+//   does not receive the value being delivered (nor values of notifications nested in it);
+// - a subscriber disposed during a notification is not called afterwards, not even by the notification
+//   in progress; its callable is destroyed only once no notification runs (never while it executes);
+// - a stream destroyed during its own notification calls nobody else.
+// An exception thrown by a subscriber leaves the list consistent and propagates to the notifier; the
+// remaining subscribers are not called for that value.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/reactive/disposable.hpp"
+#include "engine/reactive/disposable_target.hpp"
+
+namespace engine::detail {
+
+template <class... Args>
+class SubscriberList final : public DisposableTarget {
+ public:
+  using Fn = std::function<void(Args...)>;
+
+  static TargetPtr<SubscriberList> Create() { return TargetPtr<SubscriberList>(new SubscriberList()); }
+
+  Disposable Add(Fn fn) {
+    if (closed_ || !fn) return {};
+    const std::uint64_t id = nextId_++;
+    if (depth_ > 0) {
+      pending_.push_back(Slot{std::move(fn), id, true});
+      dirty_ = true;
+    } else {
+      slots_.push_back(Slot{std::move(fn), id, true});
+    }
+    return Disposable(this, id);
+  }
+
+  void Dispatch(Args... args) {
+    Scope scope(*this);
+    // slots_ does not reallocate while depth_ > 0: additions wait in pending_.
+    const std::size_t n = slots_.size();
+    Slot* s = slots_.data();
+    for (std::size_t i = 0; i < n; ++i)
+      if (s[i].live) s[i].fn(args...);
+  }
+
+  // Like Dispatch, but stops as soon as `version` moves away from `mine`: a newer value was delivered
+  // to everyone by a nested notification, so nobody is left holding an older one.
+  void DispatchLatest(const std::uint64_t& version, std::uint64_t mine, Args... args) {
+    Scope scope(*this);
+    const std::size_t n = slots_.size();
+    Slot* s = slots_.data();
+    for (std::size_t i = 0; i < n && version == mine; ++i)
+      if (s[i].live) s[i].fn(args...);
+  }
+
+  // The owning stream is gone: nobody is called any more.
+  void Close() noexcept {
+    closed_ = true;
+    if (depth_ > 0) {
+      for (auto& s : slots_) s.live = false;
+      for (auto& s : pending_) s.live = false;
+      dirty_ = true;
+      return;
+    }
+    // Moved out before destruction: a callable may own a Disposable of this very list.
+    auto slots = std::move(slots_);
+    auto pending = std::move(pending_);
+    slots_.clear();
+    pending_.clear();
+  }
+
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (auto& s : slots_) n += s.live;
+    for (auto& s : pending_) n += s.live;
+    return n;
+  }
+
+  void DisposeEntry(std::uint64_t id) noexcept override {
+    if (Remove(slots_, id)) return;
+    Remove(pending_, id);
+  }
+
+ private:
+  struct Slot {
+    Fn fn;
+    std::uint64_t id;
+    bool live;
+  };
+
+  // Counts the notification in progress; settles the list when the outermost one ends, also on throw.
+  class Scope {
+   public:
+    explicit Scope(SubscriberList& list) noexcept : list_(list) { ++list_.depth_; }
+    ~Scope() {
+      if (--list_.depth_ == 0 && list_.dirty_) list_.Settle();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    SubscriberList& list_;
+  };
+
+  SubscriberList() = default;
+
+  bool Remove(std::vector<Slot>& list, std::uint64_t id) noexcept {
+    // Ids grow with each Add and pending entries join at the end, so both vectors stay sorted.
+    auto it = std::lower_bound(list.begin(), list.end(), id, [](const Slot& s, std::uint64_t v) { return s.id < v; });
+    if (it == list.end() || it->id != id) return false;
+    if (depth_ > 0) {
+      it->live = false;
+      dirty_ = true;
+      return true;
+    }
+    Fn dead = std::move(it->fn);
+    list.erase(it);
+    return true;  // `dead` goes last, when the list is consistent again
+  }
+
+  void Settle() noexcept {
+    dirty_ = false;
+    if (refs() == 0) {
+      delete this;
+      return;
+    }
+    // Dead callables are destroyed only once the list is consistent again: destroying one may dispose
+    // something else in this list, or release the last reference to it (hence the guard reference).
+    // The scratch vector keeps its capacity between settles, so a steady subscribe/dispose rhythm
+    // does not allocate here.
+    AddRef();
+    std::vector<Fn> dead;
+    dead.swap(graveyard_);
+    auto keep = std::remove_if(slots_.begin(), slots_.end(), [&](Slot& s) {
+      if (!s.live) dead.push_back(std::move(s.fn));
+      return !s.live;
+    });
+    slots_.erase(keep, slots_.end());
+    for (auto& p : pending_) {
+      if (p.live)
+        slots_.push_back(std::move(p));
+      else
+        dead.push_back(std::move(p.fn));
+    }
+    pending_.clear();
+    dead.clear();
+    if (graveyard_.capacity() < dead.capacity()) graveyard_.swap(dead);
+    Release();
+  }
+
+  void OnUnreferenced() noexcept override {
+    if (depth_ > 0) {
+      dirty_ = true;  // the outermost notification deletes the list when it ends
+      return;
+    }
+    delete this;
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Slot> pending_;
+  std::vector<Fn> graveyard_;
+  std::uint64_t nextId_ = 1;
+  int depth_ = 0;
+  bool dirty_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,115 @@
+#pragma once
+// What the tween service drives: a tween or a sequence, positioned by the time since it started. Shared
+// (reference counted) by the service, the Tween/Sequence handles and their Disposables.
+
+#include <functional>
+#include <memory>
+
+#include "engine/async/task.hpp"
+#include "engine/async/task_completion_source.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/reactive/disposable_target.hpp"
+#include "engine/tween/ease.hpp"
+
+namespace engine::detail {
+
+class TweenNode : public DisposableTarget {
+ public:
+  bool done() const { return done_; }
+  // Moves to `position` seconds since the start (delay included); finishes at TotalDuration().
+  virtual void SeekTo(double position) = 0;
+  virtual double TotalDuration() const = 0;
+  // Jumps to the end as if the time had run out (end values, callbacks, completion).
+  void Finish() {
+    if (!done_) SeekTo(TotalDuration());
+  }
+  // Stops where it is: no more updates, no completion callback; an awaited completion is cancelled.
+  void Kill() noexcept {
+    if (done_) return;
+    done_ = true;
+    if (completion_) completion_->TrySetCanceled();
+  }
+  void DisposeEntry(std::uint64_t) noexcept override { Kill(); }
+
+  Task<> Completion() {
+    if (!completion_) {
+      completion_ = std::make_unique<TaskCompletionSource<>>();
+      if (done_) completion_->TrySetCanceled();
+    }
+    return completion_->GetTask();
+  }
+
+  // Settings, read by the service and by sequences.
+  double position = 0.0;
+  int startFrame = 0;
+  bool unscaled = false;
+  bool inSequence = false;
+  bool linked = false;
+  Ref<Object> link;
+  std::function<void()> onUpdate;
+  std::function<void()> onComplete;
+
+ protected:
+  // Marks the node finished, then runs the completion callback and resumes awaiters.
+  void Complete() {
+    done_ = true;
+    if (onComplete) onComplete();
+    if (completion_) completion_->TrySetResult();
+  }
+
+ private:
+  bool done_ = false;
+  std::unique_ptr<TaskCompletionSource<>> completion_;
+};
+
+// A value moved from where it is at the start towards `end` through a getter/setter pair.
+class ValueTween : public TweenNode {
+ public:
+  Ease ease = Ease::OutQuad;
+  double duration = 0.0;
+  double delay = 0.0;
+
+  double TotalDuration() const override { return delay + duration; }
+  void SeekTo(double pos) override {
+    if (done()) return;
+    position = pos;
+    if (pos < delay) return;
+    if (!begun_) {
+      begun_ = true;
+      Begin();
+    }
+    const double linear = duration > 0.0 ? (pos - delay) / duration : 1.0;
+    const bool end = linear >= 1.0 - 1e-9;
+    Apply(end ? 1.f : EaseValue(ease, static_cast<float>(linear)), end);
+    if (onUpdate) onUpdate();
+    if (end && !done()) Complete();
+  }
+
+ protected:
+  // Reads the start value.
+  virtual void Begin() = 0;
+  // Sets the value at eased progress e; `end` sets the end value exactly.
+  virtual void Apply(float e, bool end) = 0;
+
+ private:
+  bool begun_ = false;
+};
+
+template <class T>
+class TypedTween final : public ValueTween {
+ public:
+  TypedTween(std::function<T()> getter, std::function<void(T)> setter, T end)
+      : getter_(std::move(getter)), setter_(std::move(setter)), end_(end) {}
+
+ private:
+  void Begin() override { from_ = getter_(); }
+  void Apply(float e, bool end) override { setter_(end ? end_ : from_ + (end_ - from_) * e); }
+
+  std::function<T()> getter_;
+  std::function<void(T)> setter_;
+  T from_{};
+  T end_;
+};
+
+}  // namespace engine::detail

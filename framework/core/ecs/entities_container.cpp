@@ -1,0 +1,103 @@
+#include "framework/core/ecs/entities_container.hpp"
+
+#include "engine/core/engine.hpp"
+#include "framework/core/ecs/component_bit.hpp"
+#include "framework/core/ecs/entity.hpp"
+
+namespace corvane {
+namespace {
+// Before the per-after-update streams, so that they see this frame's recomputations.
+constexpr int kRecomputationOrder = engine::hook_order::kStreams - 1;
+}  // namespace
+
+void EntitiesContainer::OnCreate() {
+  hook_ = engine::Engine::Current().AddHook(engine::FrameStage::LateUpdate, kRecomputationOrder,
+                                            [this] { RunRecomputations(); });
+}
+
+void EntitiesContainer::OnDestroy() {
+  if (engine::Engine* engine = engine::Engine::TryCurrent()) engine->RemoveHook(hook_);
+  for (Entity* e : queue_)
+    if (e) e->queueSlot_ = Entity::kNoIndex;
+  queue_.clear();
+  Singleton::OnDestroy();
+}
+
+void EntitiesContainer::RegisterEntity(Entity& entity) {
+  if (!registered_.Insert(entity)) return;
+  entity.registered_ = true;
+  EntityRegistered.Execute(&entity);
+}
+
+void EntitiesContainer::UnregisterEntity(Entity& entity) {
+  if (!registered_.Erase(entity)) return;
+  entity.registered_ = false;
+  EntityUnregistered.Execute(&entity);
+}
+
+void EntitiesContainer::UpdateEntityRegistration(Entity& entity) {
+  if (!entity.registered_) return;
+  EntityRegistrationUpdated.Execute(&entity);
+}
+
+std::vector<Entity*> EntitiesContainer::GetAllEntitiesWithComponent(const engine::TypeKey& componentType) const {
+  const std::uint32_t bit = ComponentBit(componentType);
+  std::vector<Entity*> out;
+  for (Entity* e : registered_)
+    if (e->EnabledComponents().ContainsBit(bit)) out.push_back(e);
+  return out;
+}
+
+std::uint32_t EntitiesContainer::AcquireIndex() {
+  if (!freeIndices_.empty()) {
+    std::uint32_t index = freeIndices_.back();
+    freeIndices_.pop_back();
+    return index;
+  }
+  return nextIndex_++;
+}
+
+void EntitiesContainer::ReleaseIndex(std::uint32_t index) { freeIndices_.push_back(index); }
+
+std::uint32_t EntitiesContainer::AcquireSystemSlot() {
+  if (!freeSystemSlots_.empty()) {
+    std::uint32_t slot = freeSystemSlots_.back();
+    freeSystemSlots_.pop_back();
+    return slot;
+  }
+  return nextSystemSlot_++;
+}
+
+void EntitiesContainer::ReleaseSystemSlot(std::uint32_t slot) { freeSystemSlots_.push_back(slot); }
+
+void EntitiesContainer::QueueRecomputation(Entity& entity) {
+  if (entity.queueSlot_ != Entity::kNoIndex) return;
+  entity.queueSlot_ = static_cast<std::uint32_t>(queue_.size());
+  queue_.push_back(&entity);
+}
+
+void EntitiesContainer::DropRecomputation(Entity& entity) {
+  if (entity.queueSlot_ == Entity::kNoIndex) return;
+  queue_[entity.queueSlot_] = nullptr;
+  entity.queueSlot_ = Entity::kNoIndex;
+}
+
+void EntitiesContainer::RunRecomputations() {
+  // Entities raised while this runs wait for the next frame's step.
+  const std::size_t n = queue_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Entity* e = queue_[i];
+    if (!e) continue;
+    queue_[i] = nullptr;
+    e->queueSlot_ = Entity::kNoIndex;
+    // An entity that is away keeps its flag: its enable queues it again.
+    if (!e->isActiveAndEnabled() || !e->needToUpdateRegistration_) continue;
+    e->needToUpdateRegistration_ = false;
+    e->UpdateRegistration();
+  }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+  for (std::size_t i = 0; i < queue_.size(); ++i)
+    if (queue_[i]) queue_[i]->queueSlot_ = static_cast<std::uint32_t>(i);
+}
+
+}  // namespace corvane

@@ -1,0 +1,100 @@
+#include "framework/core/ecs/entity.hpp"
+
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "framework/core/ecs/component_bit.hpp"
+#include "framework/core/ecs/entities_container.hpp"
+
+namespace corvane {
+
+Entity::~Entity() {
+  for (Catalogued& entry : allComponents_)
+    if (entry.component) entry.component->cataloguedIn_ = nullptr;
+  Leave();
+}
+
+void Entity::OnCreate() {
+  engine::SceneObject& go = gameObject();
+  for (int i = 0; i < go.componentCount(); ++i) {
+    engine::Component& c = go.GetComponentAt(i);
+    if (c.GetType().IsA<EntityComponent<>>()) Catalog(static_cast<EntityComponent<>&>(c));
+  }
+  entitiesContainer_ = EntitiesContainer::Instance();
+  if (EntitiesContainer* container = entitiesContainer_.Get()) index_ = container->AcquireIndex();
+}
+
+void Entity::OnEnable() {
+  EntitiesContainer* container = entitiesContainer_.Get();
+  if (!container) return;
+  container->RegisterEntity(*this);
+  // A flag raised while the entity was away is served now that it is back.
+  if (needToUpdateRegistration_) Queue();
+}
+
+void Entity::OnDisable() {
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->UnregisterEntity(*this);
+}
+
+void Entity::OnDestroy() { Leave(); }
+
+void Entity::SetNeedToUpdateRegistration(bool value) {
+  needToUpdateRegistration_ = value;
+  if (value) Queue();
+}
+
+void Entity::Queue() {
+  if (queueSlot_ != kNoIndex) return;
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->QueueRecomputation(*this);
+}
+
+void Entity::Leave() {
+  EntitiesContainer* container = entitiesContainer_.Get();
+  if (!container) return;
+  if (queueSlot_ != kNoIndex) container->DropRecomputation(*this);
+  if (index_ != kNoIndex) container->ReleaseIndex(index_);
+  index_ = kNoIndex;
+}
+
+void Entity::UpdateRegistration() {
+  if (!gameObject().activeSelf()) return;
+  // The enabled components, kept current by their own enable and disable handlers; a destroyed component
+  // counts as not enabled.
+  enabled_.Assign(live_);
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->UpdateEntityRegistration(*this);
+}
+
+bool Entity::Catalog(EntityComponent<>& component) {
+  const engine::TypeKey& type = component.GetType();
+  for (const Catalogued& entry : allComponents_) {
+    if (entry.type != &type) continue;
+    if (entry.component == &component) return true;
+    // Reported once per component: the entity's creation and the component's start both try.
+    for (const void* r : rejected_)
+      if (r == &component) return false;
+    rejected_.push_back(&component);
+    engine::Log::Error("[Entity]: Couldn't catalog component " + std::string(type.Name()) + " -> " +
+                           gameObject().GetName() + "! Another component of this type is already cataloged.",
+                       &gameObject());
+    return false;
+  }
+  allComponents_.push_back(Catalogued{&type, &component});
+  component.cataloguedIn_ = this;
+  component.bit_ = ComponentBit(type);
+  ComponentSwitched(component.bit_, component.isActiveAndEnabled());
+  return true;
+}
+
+void Entity::Forget(const EntityComponent<>& component) {
+  for (Catalogued& entry : allComponents_)
+    if (entry.component == &component) entry.component = nullptr;
+  ComponentSwitched(component.bit_, false);
+}
+
+EntityComponent<>* Entity::Find(const engine::TypeKey& type) const {
+  for (const Catalogued& entry : allComponents_)
+    if (entry.type == &type) return entry.component;
+  return nullptr;
+}
+
+}  // namespace corvane

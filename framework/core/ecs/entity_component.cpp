@@ -1,0 +1,44 @@
+#include "framework/core/ecs/entity_component.hpp"
+
+#include "framework/core/ecs/entity.hpp"
+
+namespace corvane {
+
+EntityComponent<void>::~EntityComponent() {
+  if (cataloguedIn_) cataloguedIn_->Forget(*this);
+}
+
+void EntityComponent<void>::OnCreate() { OnComponentCreation(); }
+
+void EntityComponent<void>::OnEnable() {
+  if (cataloguedIn_) cataloguedIn_->ComponentSwitched(bit_, true);
+  OnComponentEnable();
+  RaiseEntityFlag();
+}
+
+void EntityComponent<void>::OnStart() {
+  engine::SceneObject& go = gameObject();
+  Entity* owner = go.GetComponent<Entity>();
+  if (!owner) {
+    // Its creation and enabling run at once: it catalogues this component with the others and registers.
+    owner = &go.AddComponent<Entity>();
+  } else {
+    // A component added to the object after the entity was created would otherwise never count.
+    owner->Catalog(*this);
+  }
+  parentEntity_ = owner;
+  RaiseEntityFlag();
+}
+
+void EntityComponent<void>::OnDisable() {
+  if (cataloguedIn_) cataloguedIn_->ComponentSwitched(bit_, false);
+  LifetimeDisposables.Clear();
+  RaiseEntityFlag();
+  OnComponentDisable();
+}
+
+void EntityComponent<void>::RaiseEntityFlag() const {
+  if (Entity* e = parentEntity_.Get()) e->SetNeedToUpdateRegistration(true);
+}
+
+}  // namespace corvane

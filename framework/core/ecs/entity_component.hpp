@@ -1,0 +1,93 @@
+#pragma once
+// Components of entities: data, observable values and command streams; the logic lives in systems.
+//
+// EntityComponent<> is the common base the entity catalogues; a component class derives from
+// EntityComponent<T> over itself (`class CEnemy : public EntityComponent<CEnemy>`) and declares
+// ENGINE_OBJECT(CEnemy, corvane::EntityComponent<CEnemy>). It overrides the three hooks below, never the
+// engine's lifecycle handlers: declaring one of those is reported when the component is constructed.
+//
+// Switching a component on or off does not change its entity's announced types at once: it raises the
+// entity's NeedToUpdateRegistration, and the entity recomputes its enabled types in its after-update step.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/reactive/subscription_bag.hpp"
+#include "framework/core/ecs/entities_container.hpp"
+#include "framework/utilities/mb_with_log.hpp"
+#include "framework/utilities/prohibited_handlers.hpp"
+
+namespace corvane {
+
+class Entity;
+
+template <class T = void>
+class EntityComponent;
+
+template <>
+class EntityComponent<void> : public MBWithLog {
+  ENGINE_OBJECT(EntityComponent<void>, MBWithLog)
+
+ public:
+  // Emptied (every subscription disposed) each time the component is disabled; refilled after.
+  engine::SubscriptionBag LifetimeDisposables;
+
+  // The owning entity; null before the component's first start.
+  Entity* entity() const { return parentEntity_.Get(); }
+
+  void Enable() {
+    if (!enabled()) SetEnabled(true);
+  }
+  void Disable() {
+    if (enabled()) SetEnabled(false);
+  }
+
+  // Called once when the component is created (before it is first enabled), each time it becomes
+  // enabled, and each time it becomes disabled (after LifetimeDisposables was emptied).
+  virtual void OnComponentCreation() {}
+  virtual void OnComponentEnable() {}
+  virtual void OnComponentDisable() {}
+
+  EntityComponent() = default;
+  ~EntityComponent() override;
+
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnDisable() override;
+
+ private:
+  friend class Entity;
+  void RaiseEntityFlag() const;
+  engine::Ref<Entity> parentEntity_;
+  // The entity whose catalogue holds this component; each clears the other's link when it goes first.
+  Entity* cataloguedIn_ = nullptr;
+  std::uint32_t bit_ = 0;  // ComponentBit of the concrete type, once catalogued
+};
+
+template <class T>
+class EntityComponent : public EntityComponent<void> {
+  ENGINE_OBJECT(EntityComponent, EntityComponent<void>)
+
+ public:
+  EntityComponent() {
+    static_assert(std::is_same_v<typename T::EngineSelf, T>,
+                  "declare ENGINE_OBJECT(T, corvane::EntityComponent<T>) in the component class");
+    for (engine::Handler h : DeclaredAmong(engine::TypeKeyOf<T>(), kEntityProhibitedHandlers))
+      engine::Log::Error("[EntityComponent]: Prohibited method declared! EntityComponent = " +
+                         std::string(engine::TypeKeyOf<T>().Name()) + "; methodName = " +
+                         std::string(engine::HandlerName(h)));
+  }
+
+  // The registered entities whose last computed enabled types hold T; empty once the registry is gone.
+  static std::vector<Entity*> GetAllEntities() {
+    EntitiesContainer* container = EntitiesContainer::Instance();
+    return container ? container->GetAllEntitiesWithComponent(engine::TypeKeyOf<T>()) : std::vector<Entity*>{};
+  }
+};
+
+}  // namespace corvane

@@ -1,0 +1,172 @@
+#include "framework/core/ecs/on_entity_system.hpp"
+
+#include "framework/core/ecs/entities_container.hpp"
+#include "framework/core/ecs/entity.hpp"
+#include "framework/core/ecs/system_attributes.hpp"
+
+namespace corvane {
+
+OnEntitySystem::OnEntitySystem() = default;
+
+OnEntitySystem::~OnEntitySystem() {
+  if (EntitiesContainer* container = entitiesContainer_.Get(); container && slot_ != 0xffffffffu)
+    container->ReleaseSystemSlot(slot_);
+}
+
+void OnEntitySystem::OnCreate() {
+  BaseSystem::OnCreate();
+  const engine::TypeKey& type = GetType();
+  if (const auto* with = type.GetAttribute<OnEntitiesWithComponentsAttribute>())
+    for (const engine::TypeKey* t : with->components) requiredComponents_.Insert(t);
+  for (const engine::TypeKey* t : AdditionalRequiredComponents()) requiredComponents_.Insert(t);
+  if (const auto* without = type.GetAttribute<OnEntitiesWithoutComponentsAttribute>())
+    for (const engine::TypeKey* t : without->components) excludedComponents_.Insert(t);
+  for (const engine::TypeKey* t : AdditionalExcludedComponents()) excludedComponents_.Insert(t);
+  entitiesContainer_ = EntitiesContainer::Instance();
+  if (EntitiesContainer* container = entitiesContainer_.Get()) slot_ = container->AcquireSystemSlot();
+  affectedEntities_.slot_ = slot_;
+}
+
+
+bool OnEntitySystem::AffectedSet::Contains(const Entity& entity) const {
+  return slot_ != 0xffffffffu && (entity.SystemState(slot_) & kAffected) != 0;
+}
+
+void OnEntitySystem::AffectedSet::Insert(Entity& entity) {
+  entity.SetSystemPosition(slot_, static_cast<std::uint32_t>(members_.size()));
+  members_.push_back(&entity);
+}
+
+void OnEntitySystem::AffectedSet::Erase(Entity& entity) {
+  const std::uint32_t at = entity.SystemPosition(slot_);
+  Entity* last = members_.back();
+  members_[at] = last;
+  last->SetSystemPosition(slot_, at);
+  members_.pop_back();
+}
+
+void OnEntitySystem::OnEnable() {
+  DropEveryEntity();
+  BaseSystem::OnEnable();
+}
+
+void OnEntitySystem::OnDisable() {
+  BaseSystem::OnDisable();
+  DropEveryEntity();
+}
+
+void OnEntitySystem::OnDestroy() {
+  BaseSystem::OnDestroy();
+  if (EntitiesContainer* container = entitiesContainer_.Get(); container && slot_ != 0xffffffffu)
+    container->ReleaseSystemSlot(slot_);
+  slot_ = 0xffffffffu;
+  affectedEntities_.slot_ = slot_;
+}
+
+engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
+  Initialized().SetValue(false);
+  co_await OnSystemEnable();
+  token.ThrowIfCancellationRequested();
+
+  DropEveryEntity();
+  EntitiesContainer* container = entitiesContainer_.Get();
+  if (container && slot_ != 0xffffffffu) {
+    for (Entity* e : container->RegisteredEntities()) {
+      if (!IsEntitySuited(*e)) continue;
+      affectedEntities_.Insert(*e);
+      e->SetSystemState(slot_, kAffected);
+    }
+    // A copy: the hooks may change the set.
+    const std::vector<Entity*> initial(affectedEntities_.begin(), affectedEntities_.end());
+    for (Entity* e : initial) {
+      if (!IsAffected(*e)) continue;
+      e->SetSystemState(slot_, static_cast<std::uint8_t>(e->SystemState(slot_) | kHasBag));
+      OnEntityRegistered(*e);
+    }
+    LifetimeDisposables.Add(container->EntityRegistered.Subscribe([this](Entity* const& e) { HandleRegistered(*e); }));
+    LifetimeDisposables.Add(
+        container->EntityUnregistered.Subscribe([this](Entity* const& e) { HandleUnregistered(*e); }));
+    LifetimeDisposables.Add(
+        container->EntityRegistrationUpdated.Subscribe([this](Entity* const& e) {
+          // Most announcements change nothing for most systems: that case stays in this one test.
+          if (IsEntitySuited(*e) != IsAffected(*e)) HandleUpdated(*e);
+        }));
+  }
+  Initialized().SetValue(true);
+}
+
+void OnEntitySystem::HandleRegistered(Entity& entity) {
+  if (!IsEntitySuited(entity) || IsAffected(entity)) return;
+  Add(entity);
+}
+
+void OnEntitySystem::HandleUnregistered(Entity& entity) {
+  if (IsEntitySuited(entity)) Remove(entity);
+}
+
+void OnEntitySystem::HandleUpdated(Entity& entity) {
+  // Most announcements change nothing for most systems: one well-predicted test for that case.
+  const bool suited = IsEntitySuited(entity);
+  if (suited == IsAffected(entity)) return;
+  if (suited) {
+    Add(entity);
+  } else {
+    Remove(entity);
+  }
+}
+
+void OnEntitySystem::Add(Entity& entity) {
+  entity.SetSystemState(slot_, kHasBag);
+  entering_.push_back(&entity);
+  OnEntityRegistered(entity);
+  entering_.pop_back();
+  // The hook may have made the entity leave again (its bag is gone then): it stays out.
+  if ((entity.SystemState(slot_) & kHasBag) == 0) return;
+  entity.SetSystemState(slot_, kHasBag | kAffected);
+  affectedEntities_.Insert(entity);
+}
+
+void OnEntitySystem::Remove(Entity& entity) {
+  const std::uint8_t state = entity.SystemState(slot_);
+  if (state == 0) return;  // never entered: an unregistration hook never runs without its registration
+  entity.SetSystemState(slot_, 0);
+  if (state & kAffected) affectedEntities_.Erase(entity);
+  if (state & kHasBag) ReleaseBag(entity.RegistryIndex());
+  OnEntityUnregistered(entity);
+}
+
+void OnEntitySystem::AddToEntityDisposable(const Entity& entity, engine::Disposable disposable) {
+  // No bag: nobody would ever end it, so it ends here, when the handle goes out of scope.
+  if (slot_ == 0xffffffffu || (entity.SystemState(slot_) & kHasBag) == 0) return;
+  const std::uint32_t index = entity.RegistryIndex();
+  if (index >= bags_.size()) bags_.resize(static_cast<std::size_t>(index) + 1);
+  std::unique_ptr<engine::SubscriptionBag>& bag = bags_[index];
+  if (!bag) {
+    if (!spareBags_.empty()) {
+      bag = std::move(spareBags_.back());
+      spareBags_.pop_back();
+    } else {
+      bag = std::make_unique<engine::SubscriptionBag>();
+    }
+  }
+  bag->Add(std::move(disposable));
+}
+
+void OnEntitySystem::ReleaseBag(std::uint32_t index) {
+  if (index >= bags_.size() || !bags_[index]) return;
+  // Out of the table before disposing, so that a disposal that reaches back here finds no bag.
+  std::unique_ptr<engine::SubscriptionBag> bag = std::move(bags_[index]);
+  bag->Clear();
+  spareBags_.push_back(std::move(bag));
+}
+
+void OnEntitySystem::DropEveryEntity() {
+  if (slot_ != 0xffffffffu) {
+    for (Entity* e : affectedEntities_) e->SetSystemState(slot_, 0);
+    for (Entity* e : entering_) e->SetSystemState(slot_, 0);
+  }
+  affectedEntities_.members_.clear();
+  for (std::uint32_t i = 0; i < bags_.size(); ++i) ReleaseBag(i);
+}
+
+}  // namespace corvane

@@ -1,0 +1,113 @@
+#pragma once
+// A system that acts on the entities whose enabled component types include every required type and none
+// of the excluded ones (from CORVANE_ON_ENTITIES_WITH_COMPONENTS / ..._WITHOUT_COMPONENTS and the two
+// Additional... hooks).
+//
+// It keeps that set current from the EntitiesContainer's announcements once it is initialised, and gives
+// every affected entity a SubscriptionBag (AddToEntityDisposable) from just before OnEntityRegistered until
+// the entity leaves: the bag is disposed first, then OnEntityUnregistered runs. Disabling the system drops
+// every entity silently (bags disposed, no OnEntityUnregistered); the next initialisation takes them back.
+//
+// Order worth knowing: an entity entering through an announcement is not yet in AffectedEntities while
+// OnEntityRegistered runs; one taken during the initialisation pass already is.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.hpp"
+#include "engine/core/type_key.hpp"
+#include "engine/reactive/disposable.hpp"
+#include "engine/reactive/subscription_bag.hpp"
+#include "framework/core/ecs/base_system.hpp"
+#include "framework/core/ecs/entity.hpp"
+#include "framework/core/ecs/type_set.hpp"
+
+namespace corvane {
+
+class Entity;
+class EntitiesContainer;
+
+class OnEntitySystem : public BaseSystem {
+  ENGINE_OBJECT(OnEntitySystem, BaseSystem)
+
+ public:
+  OnEntitySystem();
+  ~OnEntitySystem() override;
+
+  // The entities the system acts on now. Membership and position live on the entities (by the system's
+  // slot), so that entering and leaving touch only the entity and the list's ends.
+  class AffectedSet {
+   public:
+    using const_iterator = std::vector<Entity*>::const_iterator;
+    bool Contains(const Entity& entity) const;
+    std::size_t size() const { return members_.size(); }
+    bool empty() const { return members_.empty(); }
+    const_iterator begin() const { return members_.begin(); }
+    const_iterator end() const { return members_.end(); }
+
+   private:
+    friend class OnEntitySystem;
+    void Insert(Entity& entity);
+    void Erase(Entity& entity);
+    std::vector<Entity*> members_;
+    std::uint32_t slot_ = 0xffffffffu;
+  };
+
+  const AffectedSet& AffectedEntities() const { return affectedEntities_; }
+  // Is the entity affected (cheaper than AffectedEntities().Contains).
+  bool IsEntityAffected(const Entity& entity) const { return IsAffected(entity); }
+  const TypeSet& RequiredComponents() const { return requiredComponents_; }
+  const TypeSet& ExcludedComponents() const { return excludedComponents_; }
+
+  // Every required type enabled (true for none) and no excluded one, by the entity's last recomputation:
+  // the two inclusion tests as mask operations on the type sets.
+  bool IsEntitySuited(const Entity& entity) const {
+    return entity.EnabledComponents().Suits(requiredComponents_, excludedComponents_);
+  }
+  // Into the entity's bag while it has one. Otherwise the handle is dropped, which ends the subscription:
+  // an entity outside the system has nobody to end it later.
+  void AddToEntityDisposable(const Entity& entity, engine::Disposable disposable);
+
+  virtual void OnEntityRegistered(Entity& /*entity*/) {}
+  virtual void OnEntityUnregistered(Entity& /*entity*/) {}
+  // Added to the declared filters at creation.
+  virtual std::vector<const engine::TypeKey*> AdditionalRequiredComponents() const { return {}; }
+  virtual std::vector<const engine::TypeKey*> AdditionalExcludedComponents() const { return {}; }
+
+  engine::Task<> Initialization(engine::CancellationToken token) override;
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  // Per-entity state kept on the entity (by this system's slot), so that the test made for every
+  // announcement touches only the entity.
+  static constexpr std::uint8_t kAffected = 1;
+  static constexpr std::uint8_t kHasBag = 2;
+
+  void HandleRegistered(Entity& entity);
+  void HandleUnregistered(Entity& entity);
+  void HandleUpdated(Entity& entity);
+  bool IsAffected(const Entity& entity) const { return (entity.SystemState(slot_) & kAffected) != 0; }
+  void Add(Entity& entity);
+  void Remove(Entity& entity);
+  void DropEveryEntity();
+  void ReleaseBag(std::uint32_t index);
+
+  AffectedSet affectedEntities_;
+  TypeSet requiredComponents_;
+  TypeSet excludedComponents_;
+  engine::Ref<EntitiesContainer> entitiesContainer_;
+  std::uint32_t slot_ = 0xffffffffu;
+  // An entity "has a bag" from just before OnEntityRegistered until it leaves (kHasBag); the bag object
+  // itself is made on the first AddToEntityDisposable, by entity registry index, and emptied bags are kept
+  // for reuse, so that churn through systems that bind nothing touches no bag at all.
+  std::vector<std::unique_ptr<engine::SubscriptionBag>> bags_;
+  std::vector<std::unique_ptr<engine::SubscriptionBag>> spareBags_;
+  // Entities inside their OnEntityRegistered call (they have a bag but are not affected yet).
+  std::vector<Entity*> entering_;
+};
+
+}  // namespace corvane

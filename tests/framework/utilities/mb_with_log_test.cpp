@@ -1,0 +1,97 @@
+#include "framework/utilities/mb_with_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/utilities/mb_system_with_log.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+// A class outside any namespace: its prefix is its plain name.
+class PlainLogger final : public corvane::MBWithLog {
+  ENGINE_OBJECT(PlainLogger, corvane::MBWithLog)
+};
+
+namespace logtest {
+
+class Talker final : public corvane::MBWithLog {
+  ENGINE_OBJECT(Talker, corvane::MBWithLog)
+
+ public:
+  Talker() { Log("constructed"); }
+};
+
+class ESWatcher final : public corvane::MBSystemWithLog {
+  ENGINE_OBJECT(ESWatcher, corvane::MBSystemWithLog)
+};
+
+class CSomething final : public engine::Behaviour {
+  ENGINE_OBJECT(CSomething, engine::Behaviour)
+};
+
+using engine::LogLevel;
+
+class MBWithLogTest : public engine::testing::EngineTest {};
+
+TEST_F(MBWithLogTest, PrefixIsTheShortClassNameInBold) {
+  auto& talker = engine().CreateObject("A").AddComponent<Talker>();
+  auto& plain = engine().CreateObject("B").AddComponent<PlainLogger>();
+  EXPECT_EQ(talker.GetPrefix(), "<b>[Talker]:</b> ");
+  EXPECT_EQ(plain.GetPrefix(), "<b>[PlainLogger]:</b> ");
+}
+
+TEST_F(MBWithLogTest, EachLevelWritesPrefixedTextWithTheObjectAsContext) {
+  auto& talker = engine().CreateObject("Speaker").AddComponent<Talker>();
+  log().Clear();
+  talker.Log("hello");
+  talker.LogWarning(42);
+  talker.LogError(std::string("bad"));
+  const auto& records = log().Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].level, LogLevel::Info);
+  EXPECT_EQ(records[0].text, "<b>[Talker]:</b> hello");
+  EXPECT_EQ(records[1].level, LogLevel::Warning);
+  EXPECT_EQ(records[1].text, "<b>[Talker]:</b> 42");
+  EXPECT_EQ(records[2].level, LogLevel::Error);
+  EXPECT_EQ(records[2].text, "<b>[Talker]:</b> bad");
+  for (const auto& r : records) EXPECT_EQ(r.context, "Speaker");
+}
+
+TEST_F(MBWithLogTest, NullMessageYieldsThePrefixAlone) {
+  auto& talker = engine().CreateObject("A").AddComponent<Talker>();
+  log().Clear();
+  const char* nothing = nullptr;
+  talker.Log(nothing);
+  talker.LogError(nullptr);
+  EXPECT_EQ(log().Lines(), (std::vector<std::string>{"<b>[Talker]:</b> ", "<b>[Talker]:</b> "}));
+}
+
+TEST_F(MBWithLogTest, WithoutAReachableSceneObjectTheLineGoesOutWithoutContext) {
+  // Inside its constructor a behaviour has no scene object yet.
+  auto loose = std::make_unique<Talker>();
+  ASSERT_EQ(log().Records().size(), 1u);
+  EXPECT_EQ(log().Records()[0].text, "<b>[Talker]:</b> constructed");
+  EXPECT_EQ(log().Records()[0].context, "");
+  loose->LogWarning("still loose");
+  EXPECT_TRUE(log().Contains(LogLevel::Warning, "<b>[Talker]:</b> still loose"));
+}
+
+TEST_F(MBWithLogTest, SystemLinesNameTheEntityObjectAndUseItAsContext) {
+  auto& system = engine().CreateObject("Systems").AddComponent<ESWatcher>();
+  auto& about = engine().CreateObject("Enemy (3)").AddComponent<CSomething>();
+  EXPECT_EQ(system.GetPrefix(about.gameObject()), "<b>[ESWatcher, Enemy (3)]:</b> ");
+  log().Clear();
+  system.ELog("seen", about);
+  system.ELogWarning("heard", about);
+  system.ELogError("dead", about);
+  const auto& records = log().Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].text, "<b>[ESWatcher, Enemy (3)]:</b> seen");
+  EXPECT_EQ(records[1].level, LogLevel::Warning);
+  EXPECT_EQ(records[2].text, "<b>[ESWatcher, Enemy (3)]:</b> dead");
+  EXPECT_EQ(records[2].level, LogLevel::Error);
+  for (const auto& r : records) EXPECT_EQ(r.context, "Enemy (3)");
+}
+
+}  // namespace logtest
