@@ -44,11 +44,13 @@ class SubscriberList final : public DisposableTarget {
       if (s->live) s->fn(args...);
   }
 
-  // Like Dispatch, but stops as soon as `version` moves away from `mine`: a newer value was delivered
-  // to everyone by a nested notification, so nobody is left holding an older one.
-  void DispatchLatest(const std::uint64_t& version, std::uint64_t mine, Args... args) {
+  // Like Dispatch, but a nested DispatchLatest stops this one: the newer value has reached everyone,
+  // so nobody is left holding an older one. The counter lives here, not in the owner, because the
+  // owner may be destroyed by a subscriber while this runs.
+  void DispatchLatest(Args... args) {
     Scope scope(*this);
-    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end && version == mine; ++s)
+    const std::uint64_t mine = ++generation_;
+    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end && generation_ == mine; ++s)
       if (s->live) s->fn(args...);
   }
 
@@ -160,6 +162,7 @@ class SubscriberList final : public DisposableTarget {
   std::vector<Slot> pending_;
   std::vector<Fn> graveyard_;
   std::uint64_t nextId_ = 1;
+  std::uint64_t generation_ = 0;
   bool Notifying() const noexcept { return state_ >= kDepthStep; }
   void MarkDirty() noexcept { state_ |= kDirty; }
 
