@@ -15,6 +15,8 @@
 // - Dropping a Task does not stop the coroutine: it runs on to its end (fire and forget). Forget()
 //   says so explicitly. A failure that nobody awaited or read goes to Log::Error as
 //   "Unhandled exception in task: <what>" when the last handle is gone; a cancellation logs nothing.
+// - Each awaiter gets a copy of the result (a move-only result is moved out: await it once).
+// - A running task cannot be stopped from outside; hand it a CancellationToken and let its delays end.
 // - Copies of a Task share one state. Main thread only.
 
 #include <coroutine>
