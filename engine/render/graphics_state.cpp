@@ -87,6 +87,12 @@ void GraphicsState::SetCull(CullMode mode) {
 }
 
 void GraphicsState::BindTexture(int unit, const Texture2D& texture) {
+  if (!texture.uploaded()) {
+    // Uploading binds to the active unit: make that the wanted one.
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    textures_.at(static_cast<std::size_t>(unit)) = texture.glId();
+    return;
+  }
   BindTextureId(unit, texture.glId());
 }
 

@@ -42,6 +42,8 @@ class GraphicsState {
   void SetCull(CullMode mode);
   void BindTexture(int unit, const Texture2D& texture);
   void BindTextureId(int unit, unsigned id);
+  // After GL calls that bound textures behind this cache's back.
+  void ForgetTextures() { textures_.fill(0); }
   // Binds a material's uniforms and textures to the current program, unless it is the one bound last
   // (same object, same version, same program).
   void ApplyMaterial(const Material& material, BuiltinProgram program);

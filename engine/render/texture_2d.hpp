@@ -38,9 +38,14 @@ class Texture2D {
   const Vec4& border() const { return border_; }
   void SetBorder(const Vec4& border) { border_ = border; }
 
+  // Mipmapped minification (text atlases drawn much smaller than rasterised).
+  void SetMipmaps(bool on) { mipmaps_ = on; dirty_ = true; }
+
   // Binds to a texture unit, uploading first if needed.
   void Bind(int unit) const;
+  // The GL name, uploading first if needed (the upload binds it to the active unit).
   unsigned glId() const;
+  bool uploaded() const { return texture_.valid() && !dirty_; }
 
  private:
   void Upload() const;
@@ -50,6 +55,7 @@ class Texture2D {
   TextureWrap wrap_;
   bool linear_;
   Vec4 border_{0.f};
+  bool mipmaps_ = false;
   mutable GlObject texture_;
   mutable bool dirty_ = true;
 };
