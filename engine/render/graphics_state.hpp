@@ -19,6 +19,8 @@ enum class CullMode { Back, Front, None };
 struct PassUniforms {
   Mat4 viewProj{1.f};
   Vec3 cameraPosition{0.f};
+  Vec3 cameraRight{1.f, 0.f, 0.f};
+  Vec3 cameraUp{0.f, 1.f, 0.f};
   Vec3 lightDirection{0.f, -1.f, 0.f};
   Vec3 lightColor{0.f};
   Vec3 ambient{0.f};

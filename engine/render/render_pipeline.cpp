@@ -102,6 +102,8 @@ void RenderPipeline::RenderCamera(const Camera& camera) {
   PassUniforms pass;
   pass.viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
   pass.cameraPosition = camera.transform().position();
+  pass.cameraRight = camera.transform().right();
+  pass.cameraUp = camera.transform().up();
   if (Light* light = Light::main()) {
     pass.lightDirection = light->direction();
     pass.lightColor = Vec3(light->color()) * light->intensity();
