@@ -118,10 +118,9 @@ void ParticleSystem::Simulate(float dt) {
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }
 
-void ParticleSystem::OnEnable() {
-  Renderer::OnEnable();
-  if (playOnAwake && !awoke_) Play();
-  awoke_ = true;
+void ParticleSystem::OnStart() {
+  // At the first frame rather than at enabling, so that code building a system sets it up first.
+  if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnUpdate() { Simulate(Time::deltaTime()); }

@@ -5,7 +5,8 @@
 //
 // Play starts a cycle of `duration` seconds (repeated when looping); Stop ends emission and lets the
 // living particles die out; isPlaying reads true from Play until Stop, or until a non-looping system has
-// finished its cycle and its last particle died. Simulated in the update with scaled time.
+// finished its cycle and its last particle died. Simulated in the update with scaled time; playOnAwake
+// starts it before its first update.
 
 #include <vector>
 
@@ -69,7 +70,7 @@ class ParticleSystem : public Renderer {
   int maxParticles = 1000;
   bool worldSpace = true;
 
-  void OnEnable() override;
+  void OnStart() override;
   void OnUpdate() override;
   void Draw(GraphicsState& state) override;
   void VisitFields(FieldVisitor& v) override;
@@ -82,7 +83,6 @@ class ParticleSystem : public Renderer {
   std::vector<Particle> particles_;
   bool playing_ = false;
   bool emitting_ = false;
-  bool awoke_ = false;
   float cycleTime_ = 0.f;
   float emitDebt_ = 0.f;
   std::vector<bool> burstDone_;
