@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
     engine::Log::Info("Ran " + std::to_string(engine::Time::frameCount()) + " frames.");
     int code = 0;
     if (o.screenshot) {
-      if (headless) pipeline->RenderFrame();
+      // Draw the frame to capture: after presenting, the back buffer holds nothing defined.
+      pipeline->RenderFrame();
       code = engine::Screenshot::Capture(*o.screenshot) ? 0 : 1;
       if (code == 0) engine::Log::Info("Screenshot: " + *o.screenshot);
     }

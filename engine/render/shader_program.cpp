@@ -46,11 +46,21 @@ std::string ShaderProgram::Preamble(bool gles) {
   return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
 }
 
-ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource)
-    : name_(name) {
+namespace {
+bool ContextIsGles() {
   Window* w = Window::Current();
   if (!w) throw std::logic_error("ShaderProgram: no OpenGL context (open a Window first)");
-  const bool gles = w->gles();
+  return w->gles();
+}
+}  // namespace
+
+ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource)
+    : ShaderProgram(name, vertexSource, fragmentSource, ContextIsGles()) {}
+
+ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
+                             bool gles)
+    : name_(name) {
+  if (!Window::Current()) throw std::logic_error("ShaderProgram: no OpenGL context (open a Window first)");
   GlObject vs = Compile(name, GL_VERTEX_SHADER, vertexSource, gles);
   GlObject fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource, gles);
   program_ = GlObject::Make(GlKind::Program);

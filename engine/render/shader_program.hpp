@@ -46,6 +46,9 @@ class ShaderProgram {
   // Throws std::runtime_error with the compiler's log (and the stage) when a stage does not compile or the
   // program does not link.
   ShaderProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource);
+  // Compiles in the dialect asked for rather than the context's own (desktop drivers with ES 3
+  // compatibility compile GLSL ES 300 too: the check that phones will accept the sources).
+  ShaderProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource, bool gles);
 
   // The line(s) put before every source: "#version 330 core" or "#version 300 es" + precision.
   static std::string Preamble(bool gles);
