@@ -85,8 +85,12 @@ void RenderPipeline::RenderCamera(const Camera& camera) {
   const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
   if (w <= 0 || h <= 0) return;
   glViewport(x, y, w, h);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x, y, w, h);
+  // Scissor only a partial viewport: drivers clear a whole framebuffer much faster than a region.
+  const bool partial = x != 0 || y != 0 || w != width_ || h != height_;
+  if (partial) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+  }
   if (camera.clearFlags() != CameraClearFlags::Nothing) {
     GLbitfield bits = GL_DEPTH_BUFFER_BIT;
     if (camera.clearFlags() == CameraClearFlags::SolidColor) {
@@ -97,7 +101,7 @@ void RenderPipeline::RenderCamera(const Camera& camera) {
     state_.SetDepth(true, true);
     glClear(bits);
   }
-  glDisable(GL_SCISSOR_TEST);
+  if (partial) glDisable(GL_SCISSOR_TEST);
 
   PassUniforms pass;
   pass.viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
