@@ -1,5 +1,6 @@
 // One frame of 500 lit boxes plus a UI layer at 1280 x 720, offscreen (llvmpipe here), glFinish each
-// frame; against the floor: the same boxes with the same shader drawn by a bare loop of GL calls.
+// frame; against the floor: the same boxes with the same shader drawn by a bare loop of GL calls (grouped by
+// colour, the order the engine sorts its opaque draws into).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -82,12 +83,12 @@ struct Scene {
       r.SetSharedMaterial(mats[static_cast<std::size_t>(i % 5)]);
     }
     // The UI layer: a HUD bar with text, a panel, a few buttons' worth of images and labels.
-    auto& canvas = engine->CreateObject("Canvas");
-    canvas.AddComponent<Canvas>();
-    canvas.AddComponent<CanvasScaler>();
+    auto& canvasObj = engine->CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    canvasObj.AddComponent<CanvasScaler>();
     auto rounded = Sprite::Create(BuiltinTexture::RoundedRect);
     for (int i = 0; i < 8; ++i) {
-      auto& o = canvas.CreateChild("Panel");
+      auto& o = canvasObj.CreateChild("Panel");
       auto& img = o.AddComponent<Image>();
       img.SetSprite(rounded);
       img.SetType(ImageType::Sliced);
@@ -201,12 +202,15 @@ struct BareLoop {
     glUniform3f(uAmbient, 0.36f, 0.38f, 0.44f);
     glUniform4f(uST, 1.f, 1.f, 0.f, 0.f);
     glBindVertexArray(vao);
-    for (int i = 0; i < kBoxes; ++i) {
-      const Color& c = kColors[i % 5];
+    // Grouped by colour, as a hand-written loop would: the colour is set once per group.
+    for (int group = 0; group < 5; ++group) {
+      const Color& c = kColors[group];
       glUniform4f(uColor, c.r, c.g, c.b, c.a);
-      glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(models[static_cast<std::size_t>(i)]));
-      glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normals[static_cast<std::size_t>(i)]));
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+      for (int i = group; i < kBoxes; i += 5) {
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(models[static_cast<std::size_t>(i)]));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normals[static_cast<std::size_t>(i)]));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+      }
     }
   }
 };

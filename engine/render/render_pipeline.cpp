@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "engine/core/scene_object.hpp"
@@ -121,17 +122,20 @@ void RenderPipeline::RenderCamera(const Camera& camera) {
   const std::uint32_t mask = camera.cullingMask();
   const Vec3 camPos = pass.cameraPosition, camFwd = camera.transform().forward();
   transparent_.clear();
-  // Copy: a renderer's draw never enables others, but a defensive copy costs one allocation-free pass.
+  opaque_.clear();
   const auto& all = RenderRegistry::renderers();
   for (std::size_t i = 0; i < all.size(); ++i) {
     Renderer* rr = all[i];
     if (!(mask & (1u << rr->gameObject().layer()))) continue;
-    if (rr->transparent()) {
+    if (rr->transparent())
       transparent_.push_back({glm::dot(rr->sortPosition() - camPos, camFwd), rr});
-      continue;
-    }
-    rr->Draw(state_);
+    else
+      opaque_.push_back({&rr->drawMaterial(), rr});
   }
+  // Opaque draws grouped by material: each material's uniforms are set once, not once per object.
+  std::stable_sort(opaque_.begin(), opaque_.end(),
+                   [](const Opaque& a, const Opaque& b) { return std::less<const void*>()(a.material, b.material); });
+  for (const auto& o : opaque_) o.renderer->Draw(state_);
   std::stable_sort(transparent_.begin(), transparent_.end(), [](const Sorted& a, const Sorted& b) {
     if (a.renderer->sortingOrder() != b.renderer->sortingOrder())
       return a.renderer->sortingOrder() < b.renderer->sortingOrder();

@@ -71,6 +71,11 @@ class RenderPipeline {
     class Renderer* renderer;
   };
   std::vector<Sorted> transparent_;  // reused every frame
+  struct Opaque {
+    const void* material;
+    class Renderer* renderer;
+  };
+  std::vector<Opaque> opaque_;  // reused every frame
   static inline RenderPipeline* current_ = nullptr;
 };
 

@@ -116,6 +116,12 @@ TEST_F(RenderEffectsTest, LineIsACameraFacingRibbonOfItsWidth) {
   EXPECT_GT(PixelAt(cx, cy + halfWidthPx - 2).r, 0.5f);
   EXPECT_LT(PixelAt(cx, cy + halfWidthPx + 2).r, 0.1f);
   EXPECT_THROW(line.SetPosition(3, Vec3(0)), std::out_of_range);
+  // A few thousand points (a rope's sag, a laser) draw the same ribbon.
+  line.SetPositionCount(4000);
+  for (int i = 0; i < 4000; ++i) line.SetPosition(i, Vec3(-2.f + 4.f * static_cast<float>(i) / 3999.f, 0, 0));
+  pipeline_->RenderFrame();
+  EXPECT_GT(PixelAt(cx + 20, cy).r, 0.5f);
+  EXPECT_LT(PixelAt(cx, cy + halfWidthPx + 2).r, 0.1f);
 }
 
 TEST_F(RenderEffectsTest, SpriteRendererDrawsItsSpriteTinted) {

@@ -63,6 +63,22 @@ TEST_F(UiRendererTest, ImagesDrawInSiblingOrderWithGroupAlpha) {
   EXPECT_EQ(PixelAt(225, 45), Color(0, 0, 0, 1));
 }
 
+TEST_F(UiRendererTest, FilledImageShowsItsFillAmountFromTheOrigin) {
+  auto& bar = testing::MakeImage(*canvas_, "Fill", Vec2(20, 20), Vec2(200, 40), Color(1, 1, 1, 1));
+  bar.SetType(ImageType::Filled);
+  bar.SetFillAmount(0.25f);
+  pipeline_->RenderFrame();
+  EXPECT_EQ(PixelAt(60, 40), Color(1, 1, 1, 1));   // inside the first quarter
+  EXPECT_EQ(PixelAt(80, 40), Color(0, 0, 0, 1));   // past it
+  bar.SetFillOrigin(1);  // from the right
+  pipeline_->RenderFrame();
+  EXPECT_EQ(PixelAt(60, 40), Color(0, 0, 0, 1));
+  EXPECT_EQ(PixelAt(210, 40), Color(1, 1, 1, 1));
+  bar.SetFillAmount(0.f);
+  pipeline_->RenderFrame();
+  EXPECT_EQ(PixelAt(210, 40), Color(0, 0, 0, 1));
+}
+
 TEST_F(UiRendererTest, TextRendersGlyphCoverageInsideItsRect) {
   auto& o = canvas_->CreateChild("Label");
   auto& text = o.AddComponent<Text>();
