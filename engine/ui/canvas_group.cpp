@@ -12,7 +12,11 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const SceneObject& object) {
   Effect e;
   for (const SceneObject* o = &object; o; o = o->parent()) {
     bool stop = false;
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
+    // Index walk, not GetComponents: this runs for every graphic every frame and must not allocate.
+    for (int i = 0; i < o->componentCount(); ++i) {
+      Component& c = o->GetComponentAt(i);
+      if (&c.GetType() != &CanvasGroup::StaticType()) continue;
+      auto* g = static_cast<CanvasGroup*>(&c);
       if (!g->enabled()) continue;
       e.alpha *= g->alpha_;
       e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts_;

@@ -63,14 +63,22 @@ std::vector<Text::Line> Text::Layout(const std::u32string& s, float scale, float
   return lines;
 }
 
-Vec2 Text::preferredSize() const {
-  const Font& f = font();
+void Text::UpdateLayoutCache(float maxWidth) const {
   const float scale = static_cast<float>(fontSize_) / static_cast<float>(Font::kAtlasPixelSize);
-  const float maxWidth = wrap_ == HorizontalWrapMode::Wrap ? rectTransform().rect().width : -1.f;
-  auto lines = Layout(Font::DecodeUtf8(text_), scale, maxWidth);
+  if (cachedText_ == text_ && cachedScale_ == scale && cachedWidth_ == maxWidth) return;
+  cachedText_ = text_;
+  cachedScale_ = scale;
+  cachedWidth_ = maxWidth;
+  decoded_ = Font::DecodeUtf8(text_);
+  lines_ = Layout(decoded_, scale, maxWidth);
+}
+
+Vec2 Text::preferredSize() const {
+  const float scale = static_cast<float>(fontSize_) / static_cast<float>(Font::kAtlasPixelSize);
+  UpdateLayoutCache(wrap_ == HorizontalWrapMode::Wrap ? rectTransform().rect().width : -1.f);
   float w = 0.f;
-  for (const auto& l : lines) w = std::max(w, l.width);
-  return {w, static_cast<float>(lines.size()) * f.lineHeight() * scale * lineSpacing_};
+  for (const auto& l : lines_) w = std::max(w, l.width);
+  return {w, static_cast<float>(lines_.size()) * font().lineHeight() * scale * lineSpacing_};
 }
 
 void Text::Populate(DynamicGeometry& out, const Color& c) {
@@ -80,8 +88,9 @@ void Text::Populate(DynamicGeometry& out, const Color& c) {
   const Mat4& m = rt.localToWorldMatrix();
   const Rect r = rt.rect();
   const float scale = static_cast<float>(fontSize_) / static_cast<float>(Font::kAtlasPixelSize);
-  const std::u32string s = Font::DecodeUtf8(text_);
-  auto lines = Layout(s, scale, wrap_ == HorizontalWrapMode::Wrap ? r.width : -1.f);
+  UpdateLayoutCache(wrap_ == HorizontalWrapMode::Wrap ? r.width : -1.f);
+  const std::u32string& s = decoded_;
+  const std::vector<Line>& lines = lines_;
 
   const float lineH = f.lineHeight() * scale * lineSpacing_;
   const float blockH = lineH * static_cast<float>(lines.size() - 1) + (f.ascender() - f.descender()) * scale;

@@ -46,6 +46,13 @@ class Text : public Graphic {
   };
   // Breaks the text into lines that fit `maxWidth` (no limit when negative).
   std::vector<Line> Layout(const std::u32string& text, float scale, float maxWidth) const;
+  // The decoded text and its lines, redone only when what they depend on changed (labels are drawn
+  // every frame, their text changes rarely).
+  void UpdateLayoutCache(float maxWidth) const;
+  mutable std::string cachedText_;
+  mutable float cachedScale_ = -1.f, cachedWidth_ = -2.f;
+  mutable std::u32string decoded_;
+  mutable std::vector<Line> lines_;
 
   std::string text_;
   int fontSize_ = 40;
