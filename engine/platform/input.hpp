@@ -1,0 +1,73 @@
+#pragma once
+// Pointer input: mouse and touch as one stream of pointer events in screen pixels (origin bottom-left).
+// A mouse drag is a touch drag. Every event, from the window or synthetic (tests, the autoplay bot,
+// replays), enters through Push, so everything downstream sees one path.
+//
+// Events queue until the UI event system takes them in the Input stage of the frame. With multi-touch off
+// only the first finger down is followed until it lifts; other fingers are dropped at Push.
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+enum class PointerPhase { Down, Move, Up, Cancel };
+
+struct PointerEvent {
+  PointerPhase phase = PointerPhase::Down;
+  // -1 for the mouse, 0, 1, ... for fingers in order of touching.
+  int pointerId = -1;
+  Vec2 position{0.f};
+  // Movement since the previous event of the same pointer (zero for Down).
+  Vec2 delta{0.f};
+};
+
+class Input {
+ public:
+  static constexpr int kMousePointer = -1;
+
+  // The one entry point. Deltas are recomputed here from the last known position of the pointer, so a
+  // caller only needs phase, id and position. Returns false when the event was dropped (multi-touch off,
+  // or a Move/Up for a pointer that is not down).
+  static bool Push(PointerEvent event);
+  // Synthetic helpers for tests and bots.
+  static bool PointerDown(const Vec2& position, int pointerId = kMousePointer);
+  static bool PointerMove(const Vec2& position, int pointerId = kMousePointer);
+  static bool PointerUp(const Vec2& position, int pointerId = kMousePointer);
+
+  // Moves the queued events out (the event system calls this once a frame).
+  static std::vector<PointerEvent> TakeEvents();
+  static std::size_t pendingCount() { return queue_.size(); }
+
+  static bool multiTouchEnabled() { return multiTouch_; }
+  static void SetMultiTouchEnabled(bool enabled);
+
+  // Pointers currently down, and the latest position of any pointer (the mouse even when hovering).
+  static int pointerCount() { return static_cast<int>(down_.size()); }
+  static bool IsDown(int pointerId);
+  static Vec2 lastPosition() { return lastPosition_; }
+
+  // Drops queued events and pointer state (tests; a window losing focus cancels instead).
+  static void Reset();
+  // Ends every pointer that is down with a Cancel event (focus lost mid-drag).
+  static void CancelAll();
+
+  // Beyond this many unconsumed events the oldest are dropped (no event system in the scene).
+  static constexpr std::size_t kMaxQueued = 4096;
+
+ private:
+  struct Down {
+    int id;
+    Vec2 position;
+  };
+  static Down* FindDown(int id);
+
+  static inline std::vector<PointerEvent> queue_;
+  static inline std::vector<Down> down_;
+  static inline bool multiTouch_ = true;
+  static inline Vec2 lastPosition_{0.f};
+};
+
+}  // namespace engine

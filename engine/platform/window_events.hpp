@@ -1,0 +1,45 @@
+#pragma once
+// Application lifecycle events: focus, background, resize and quit. Raised by the window as SDL reports
+// them, and by the app itself at the end of a headless run (Quit), so that services such as the
+// preference store can flush whatever the platform is doing.
+//
+// Listeners run synchronously in subscription order; subscribing or unsubscribing inside a notification
+// is safe (a listener added during a notification first hears the next event).
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+enum class WindowEvent {
+  FocusLost,
+  FocusGained,
+  EnteredBackground,  // the app went to the background (phones) or the window was minimised
+  EnteredForeground,
+  Resized,            // Screen already holds the new size
+  Quit,               // the last event before the app ends
+};
+
+class WindowEvents {
+ public:
+  using ListenerId = std::uint64_t;
+  using Listener = std::function<void(WindowEvent)>;
+
+  static ListenerId Subscribe(Listener listener);
+  static void Unsubscribe(ListenerId id);
+  static void Raise(WindowEvent event);
+  static std::size_t listenerCount();
+
+ private:
+  struct Entry {
+    ListenerId id;
+    Listener fn;
+    bool removed;
+  };
+  static inline std::vector<Entry> listeners_;
+  static inline ListenerId nextId_ = 1;
+  static inline int raising_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/render/mesh_renderer.hpp"
+
+#include "engine/core/transform.hpp"
+#include "engine/render/graphics_state.hpp"
+
+namespace engine {
+
+void MeshRenderer::SetMesh(std::shared_ptr<Mesh> mesh) {
+  mesh_ = std::move(mesh);
+  primitive_ = PrimitiveMesh::None;
+}
+
+void MeshRenderer::SetMesh(PrimitiveMesh primitive) {
+  mesh_ = Mesh::Primitive(primitive);
+  primitive_ = primitive;
+}
+
+void DrawLitMesh(GraphicsState& state, const Mesh& mesh, const Material& material, const Mat4& model) {
+  const BuiltinProgram program = ShaderLibrary::ForShader(material.shader());
+  const ShaderProgram& prog = state.UseProgram(program);
+  state.ApplyMaterial(material, program);
+  state.SetBlend(material.blendMode());
+  state.SetDepth(true, !material.transparent());
+  state.SetCull(CullMode::Back);
+  prog.Set(Uniform::Model, model);
+  prog.Set(Uniform::NormalMatrix, glm::transpose(glm::inverse(glm::mat3(model))));
+  mesh.Draw();
+  ++state.drawCalls;
+  const float outline = material.GetFloat("_Outline");
+  if (outline > 0.f && program == BuiltinProgram::Lit) {
+    // Inverted hull: the back faces, pushed out along the normals, show as a rim around the silhouette.
+    state.SetCull(CullMode::Front);
+    prog.Set(Uniform::Extrude, outline * MeshRenderer::kOutlineScale);
+    prog.Set(Uniform::OutlinePass, 1);
+    mesh.Draw();
+    ++state.drawCalls;
+    prog.Set(Uniform::Extrude, 0.f);
+    prog.Set(Uniform::OutlinePass, 0);
+    state.SetCull(CullMode::Back);
+  }
+}
+
+void MeshRenderer::Draw(GraphicsState& state) {
+  if (!mesh_) return;
+  DrawLitMesh(state, *mesh_, drawMaterial(), transform().localToWorldMatrix());
+}
+
+void MeshRenderer::VisitFields(FieldVisitor& v) {
+  Renderer::VisitFields(v);
+  v.Field("mesh", primitive_);
+  if (v.IsLoading()) mesh_ = Mesh::Primitive(primitive_);
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Draws a mesh with its transform and a lit (or unlit) material. The "_Outline" float draws an outline
+// of that width (in hundredths of a metre: 2 is 2 cm) in "_OutlineColor"; "_Blend" turns the surface
+// toward a cocoon-white look (0 none, 1 full).
+
+#include <memory>
+
+#include "engine/render/mesh.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace engine {
+
+class MeshRenderer : public Renderer {
+  ENGINE_OBJECT(MeshRenderer, Renderer)
+
+ public:
+  const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+  void SetMesh(std::shared_ptr<Mesh> mesh);
+  // A generated primitive (content names it: "mesh": "Box").
+  void SetMesh(PrimitiveMesh primitive);
+  PrimitiveMesh primitive() const { return primitive_; }
+
+  void Draw(GraphicsState& state) override;
+  void VisitFields(FieldVisitor& v) override;
+
+  // World units of outline per unit of "_Outline".
+  static constexpr float kOutlineScale = 0.01f;
+
+ private:
+  PrimitiveMesh primitive_ = PrimitiveMesh::None;
+  std::shared_ptr<Mesh> mesh_;
+};
+
+// Draws one mesh with a lit material (shared by mesh and skinned renderers).
+void DrawLitMesh(GraphicsState& state, const Mesh& mesh, const Material& material, const Mat4& model);
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// A mesh deformed by bones and blend shapes, skinned on the CPU each frame it changed (the game's rigs are
+// small). Without bones the mesh sits in this object's space and only its blend shapes apply; with bones
+// each vertex follows its weighted bones: v' = sum of weight * bone.localToWorld * bindPose * v.
+//
+// Blend shape weights run 0..100 (100: the full shape); weights outside are applied as given
+// (extrapolated), which is what the rope tip's overshoot toward -50 expects.
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/ref.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace engine {
+
+// A rigid part for BuildFromParts: a mesh placed at `offset` in the space of its bone.
+struct SkinnedPart {
+  std::shared_ptr<Mesh> mesh;
+  Transform* bone = nullptr;
+  Mat4 offset{1.f};
+};
+
+class SkinnedMeshRenderer : public Renderer {
+  ENGINE_OBJECT(SkinnedMeshRenderer, Renderer)
+
+ public:
+  const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
+  void SetSharedMesh(std::shared_ptr<Mesh> mesh);
+  void SetSharedMesh(PrimitiveMesh primitive);
+  const std::vector<Ref<Transform>>& bones() const { return bones_; }
+  // One bone per bind pose of the mesh.
+  void SetBones(std::vector<Ref<Transform>> bones);
+  // Merges rigid parts into one mesh, each vertex bound fully to its part's bone in the current pose.
+  void BuildFromParts(std::span<const SkinnedPart> parts);
+
+  // std::out_of_range for an index outside the mesh's blend shapes.
+  float GetBlendShapeWeight(int index) const;
+  void SetBlendShapeWeight(int index, float weight);
+
+  // The skinned vertices as last drawn (or computed by Skin()).
+  const Mesh& skinnedMesh() const { return *output_; }
+  // Brings the skinned copy up to date (drawing does this); true when it changed.
+  bool Skin();
+
+  Vec3 sortPosition() const override;
+  void Draw(GraphicsState& state) override;
+  void VisitFields(FieldVisitor& v) override;
+
+ private:
+  bool usesBones() const { return !bones_.empty() && mesh_ && !mesh_->bindPoses.empty(); }
+  std::shared_ptr<Mesh> mesh_;
+  PrimitiveMesh primitive_ = PrimitiveMesh::None;
+  std::vector<Ref<Transform>> bones_;
+  std::vector<float> weights_;
+  std::unique_ptr<Mesh> output_ = std::make_unique<Mesh>();
+  // What the copy was made from: change detection without re-skinning every frame.
+  std::vector<unsigned> boneVersions_;
+  std::vector<float> skinnedWeights_;
+  const Mesh* skinnedFrom_ = nullptr;
+  bool dirty_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+#include "engine/ui/pointer_event_trigger.hpp"

@@ -1,0 +1,63 @@
+#include "engine/render/skinned_mesh_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/scene_object.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace engine {
+namespace {
+
+class SkinnedMeshRendererTest : public testing::EngineTest {};
+
+TEST_F(SkinnedMeshRendererTest, BlendShapeWeightMovesVerticesInProportionEvenPastTheRange) {
+  auto& r = engine().CreateObject("Tip").AddComponent<SkinnedMeshRenderer>();
+  r.SetSharedMesh(PrimitiveMesh::Cup);
+  const Mesh& src = *r.sharedMesh();
+  const Vec3 delta = src.blendShapes[0].deltaPositions.back();
+  ASSERT_GT(glm::length(delta), 0.01f);
+  EXPECT_EQ(r.GetBlendShapeWeight(0), 0.f);
+  struct Row {
+    float weight;
+  };
+  for (Row row : {Row{0.f}, Row{100.f}, Row{50.f}, Row{-50.f}}) {
+    r.SetBlendShapeWeight(0, row.weight);
+    r.Skin();
+    Vec3 got = r.skinnedMesh().positions.back();
+    Vec3 want = src.positions.back() + delta * (row.weight / 100.f);
+    EXPECT_NEAR(glm::length(got - want), 0.f, 1e-5f) << row.weight;
+  }
+  EXPECT_THROW(r.SetBlendShapeWeight(1, 10.f), std::out_of_range);
+  EXPECT_THROW(r.GetBlendShapeWeight(-1), std::out_of_range);
+  // Nothing changed: no work.
+  EXPECT_FALSE(r.Skin());
+}
+
+TEST_F(SkinnedMeshRendererTest, PartsFollowTheirBones) {
+  auto& rig = engine().CreateObject("Rig");
+  auto& hips = rig.CreateChild("Hips");
+  auto& arm = hips.CreateChild("Arm");
+  arm.transform().SetLocalPosition(Vec3(1.f, 0.f, 0.f));
+  auto& r = rig.AddComponent<SkinnedMeshRenderer>();
+  SkinnedPart parts[] = {{Mesh::Primitive(PrimitiveMesh::Box), &hips.transform(), Mat4(1.f)},
+                         {Mesh::Primitive(PrimitiveMesh::Box), &arm.transform(), Mat4(1.f)}};
+  r.BuildFromParts(parts);
+  ASSERT_EQ(r.bones().size(), 2u);
+  r.Skin();
+  const int perBox = Mesh::Primitive(PrimitiveMesh::Box)->vertexCount();
+  const Vec3 armVertex = r.skinnedMesh().positions[static_cast<std::size_t>(perBox)];
+  const Vec3 hipVertex = r.skinnedMesh().positions[0];
+  // Moving the arm moves only its part; turning the hips carries both.
+  arm.transform().SetLocalPosition(Vec3(1.f, 2.f, 0.f));
+  EXPECT_TRUE(r.Skin());
+  EXPECT_NEAR(glm::length(r.skinnedMesh().positions[static_cast<std::size_t>(perBox)] - (armVertex + Vec3(0, 2, 0))), 0.f, 1e-5f);
+  EXPECT_NEAR(glm::length(r.skinnedMesh().positions[0] - hipVertex), 0.f, 1e-5f);
+  hips.transform().SetLocalPosition(Vec3(0.f, 0.f, 5.f));
+  r.Skin();
+  EXPECT_NEAR(glm::length(r.skinnedMesh().positions[0] - (hipVertex + Vec3(0, 0, 5))), 0.f, 1e-5f);
+  EXPECT_NEAR(glm::length(r.skinnedMesh().positions[static_cast<std::size_t>(perBox)] - (armVertex + Vec3(0, 2, 5))), 0.f,
+              1e-5f);
+}
+
+}  // namespace
+}  // namespace engine

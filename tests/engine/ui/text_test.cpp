@@ -1,0 +1,48 @@
+#include "engine/ui/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/font.hpp"
+#include "tests/engine/ui/ui_test_scene.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace engine {
+namespace {
+
+class TextTest : public testing::EngineTest {};
+
+TEST_F(TextTest, WrapsAtSpacesToFitTheRectAndKeepsHardBreaks) {
+  auto& canvas = testing::MakeCanvas(engine());
+  auto& o = canvas.CreateChild("Label");
+  auto& t = o.AddComponent<Text>();
+  t.SetFontSize(64);  // one atlas pixel per unit
+  t.SetText("Swing aim release");
+  t.rectTransform().SetLayout(Vec2(0.f), Vec2(0.f), Vec2(0.f), Vec2(0.f), Vec2(5000.f, 100.f));
+  const Vec2 oneLine = t.preferredSize();
+  EXPECT_GT(oneLine.x, 300.f);
+  // Narrower than the text: two or more lines, none wider than the rect.
+  t.rectTransform().SetSizeDelta(Vec2(oneLine.x * 0.6f, 100.f));
+  const Vec2 wrapped = t.preferredSize();
+  EXPECT_GE(wrapped.y, oneLine.y * 2.f - 0.01f);
+  EXPECT_LE(wrapped.x, oneLine.x * 0.6f);
+  // Overflow keeps one line whatever the width; a newline always breaks.
+  t.SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+  EXPECT_FLOAT_EQ(t.preferredSize().y, oneLine.y);
+  t.SetText("A\nB");
+  EXPECT_FLOAT_EQ(t.preferredSize().y, oneLine.y * 2.f);
+  EXPECT_THROW(t.SetFontSize(0), std::invalid_argument);
+}
+
+TEST(FontTest, DecodesUtf8AndReplacesWhatIsNot) {
+  EXPECT_EQ(Font::DecodeUtf8("A\xC3\xA9\xE2\x82\xAC"), std::u32string(U"A\u00E9\u20AC"));
+  EXPECT_EQ(Font::DecodeUtf8("\xFF" "b"), std::u32string(U"\uFFFDb"));
+  EXPECT_EQ(Font::DecodeUtf8("\xC3"), std::u32string(U"\uFFFD"));  // cut short
+  const Font& f = *Font::Default();
+  EXPECT_TRUE(f.Has(U'$'));
+  EXPECT_TRUE(f.Has(U'\u20AC'));
+  EXPECT_EQ(f.Find(U'\u4E2D').code, U'?');  // outside the atlas: the replacement glyph
+  EXPECT_THROW(Font("/nonexistent/font.ttf"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace engine
