@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <glm/gtc/type_ptr.hpp>
 #include <memory>
 #include <stdexcept>
@@ -235,6 +237,36 @@ void BM_BareLoopBoxes(benchmark::State& state) {
   }
 }
 
+// Both frames alternately in one loop, so that both see the same machine load (this runs on a shared
+// machine): the counters are the medians of each, in milliseconds, and their ratio.
+void BM_InterleavedEngineAgainstFloor(benchmark::State& state) {
+  Scene& s = TheScene();
+  BareLoop bare;
+  const Mat4 viewProj = s.camera->projectionMatrix() * s.camera->worldToCameraMatrix();
+  std::vector<double> engineMs, floorMs;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    s.pipeline->RenderFrame();
+    glFinish();
+    auto t1 = Clock::now();
+    bare.Frame(viewProj);
+    glFinish();
+    auto t2 = Clock::now();
+    engineMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    floorMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double e = median(engineMs), f = median(floorMs);
+  state.counters["engine_ms"] = e;
+  state.counters["floor_ms"] = f;
+  state.counters["ratio"] = e / f;
+}
+
+BENCHMARK(BM_InterleavedEngineAgainstFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareLoopBoxes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EngineFrameBoxesAndUi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

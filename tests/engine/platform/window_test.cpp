@@ -17,6 +17,14 @@ TEST(WindowTest, OffscreenWindowGivesAContextAndTheScreenItsSize) {
   EXPECT_EQ(Screen::height(), w->height());
   EXPECT_NE(w->contextId(), 0u);
   EXPECT_NE(w->DescribeContext().find("OpenGL"), std::string::npos);
+  // Resizing an offscreen window resizes what is drawn and what the screen reports.
+  const int w0 = w->width(), h0 = w->height();
+  w->Resize(200, 100);
+  EXPECT_EQ(w->width(), 200);
+  EXPECT_EQ(Screen::height(), 100);
+  w->Resize(w0, h0);
+  EXPECT_EQ(Screen::width(), w0);
+  EXPECT_THROW(w->Resize(0, 10), std::invalid_argument);
   // One window at a time: a second is refused, the first stays.
   EXPECT_THROW(Window::Open({}), std::runtime_error);
   EXPECT_EQ(Window::Current(), w);
