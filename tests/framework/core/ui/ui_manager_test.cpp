@@ -275,6 +275,9 @@ TEST_F(UIManagerTest, PanelsShowOnceAndHideOnce) {
 
 TEST_F(UIManagerTest, WaitingForAClassThatRegistersLaterOrNever) {
   UIManager& m = MakeManager("ui/late_ui_config.asset.json");
+  // Nothing in a start-up batch: the first entity is created before any yield.
+  EXPECT_NE(m.ResolveUIEntity<UIPTestHud>(), nullptr);
+  EXPECT_EQ(m.ResolveUIEntity<UIPTestSettings>(), nullptr);
   engine::Task<> shown = m.DisplayPanel<UIPTestPopup>();
   EXPECT_FALSE(shown.IsCompleted());
   Frames(5);
@@ -302,6 +305,19 @@ TEST_F(UIManagerTest, BadConfigurationEntriesAreReportedAndTheRestIsCreated) {
   EXPECT_EQ(m.gameObject().GetChild(2).childCount(), 1);  // the duplicate is gone
   hud.Display().Forget();
   EXPECT_TRUE(hud.gameObject().activeSelf());
+}
+
+TEST_F(UIManagerTest, LoadingTheConfigurationEmptiesEntriesWithoutAnEntityOnly) {
+  auto good = assets().Load<corvane::UIConfig>("ui/ui_config.asset.json");
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->UIEntities.size(), 9u);
+  EXPECT_EQ(good->UIEntities[2].Prefab, nullptr);  // empty from the start, and not reported
+  EXPECT_TRUE(log().Lines().empty());
+  auto bad = assets().Load<corvane::UIConfig>("ui/bad_ui_config.asset.json");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->UIEntities[0].Prefab, nullptr);
+  EXPECT_NE(bad->UIEntities[1].Prefab, nullptr);
+  EXPECT_EQ(log().Lines(), (Steps{"[UIConfig]: JustAnImage should contain attached UIWindow script."}));
 }
 
 TEST_F(UIManagerTest, AConfigurationNamingAMissingTemplateIsRefusedWholeAndTheGameGoesOn) {
