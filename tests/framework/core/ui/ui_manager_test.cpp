@@ -330,6 +330,14 @@ TEST_F(UIManagerTest, AConfigurationNamingAMissingTemplateIsRefusedWholeAndTheGa
   EXPECT_EQ(corvane::Managers::Resolve<UIManager>(), nullptr);
 }
 
+TEST_F(UIManagerTest, AFailedCreationLeavesOnlyThatEntityUnregistered) {
+  UIManager& m = MakeManager("ui/failing_ui_config.asset.json");
+  Frames(2);
+  EXPECT_EQ(m.ResolveUIEntity<UIPTestFailing>(), nullptr);
+  EXPECT_NE(m.ResolveUIEntity<UIPTestHud>(), nullptr);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Unhandled exception in task: no layout"));
+}
+
 TEST_F(UIManagerTest, WithoutAConfigurationTheManagerRemovesItself) {
   MakeManager("");
   EXPECT_TRUE(log().Contains(LogLevel::Error, "[UIManager]: UIConfig should be stated!"));
