@@ -275,6 +275,9 @@ TEST_F(UIManagerTest, PanelsShowOnceAndHideOnce) {
 
 TEST_F(UIManagerTest, WaitingForAClassThatRegistersLaterOrNever) {
   UIManager& m = MakeManager("ui/late_ui_config.asset.json");
+  // Nothing in a start-up batch: the first entity is created before any yield.
+  EXPECT_NE(m.ResolveUIEntity<UIPTestHud>(), nullptr);
+  EXPECT_EQ(m.ResolveUIEntity<UIPTestSettings>(), nullptr);
   engine::Task<> shown = m.DisplayPanel<UIPTestPopup>();
   EXPECT_FALSE(shown.IsCompleted());
   Frames(5);
@@ -304,6 +307,19 @@ TEST_F(UIManagerTest, BadConfigurationEntriesAreReportedAndTheRestIsCreated) {
   EXPECT_TRUE(hud.gameObject().activeSelf());
 }
 
+TEST_F(UIManagerTest, LoadingTheConfigurationEmptiesEntriesWithoutAnEntityOnly) {
+  auto good = assets().Load<corvane::UIConfig>("ui/ui_config.asset.json");
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->UIEntities.size(), 9u);
+  EXPECT_EQ(good->UIEntities[2].Prefab, nullptr);  // empty from the start, and not reported
+  EXPECT_TRUE(log().Lines().empty());
+  auto bad = assets().Load<corvane::UIConfig>("ui/bad_ui_config.asset.json");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->UIEntities[0].Prefab, nullptr);
+  EXPECT_NE(bad->UIEntities[1].Prefab, nullptr);
+  EXPECT_EQ(log().Lines(), (Steps{"[UIConfig]: JustAnImage should contain attached UIWindow script."}));
+}
+
 TEST_F(UIManagerTest, AConfigurationNamingAMissingTemplateIsRefusedWholeAndTheGameGoesOn) {
   MakeManager("ui/missing_ui_config.asset.json");
   EXPECT_TRUE(log().Contains(LogLevel::Error,
@@ -312,6 +328,14 @@ TEST_F(UIManagerTest, AConfigurationNamingAMissingTemplateIsRefusedWholeAndTheGa
   EXPECT_TRUE(log().Contains(LogLevel::Error, "[UIManager]: UIConfig should be stated!"));
   Frames(3);
   EXPECT_EQ(corvane::Managers::Resolve<UIManager>(), nullptr);
+}
+
+TEST_F(UIManagerTest, AFailedCreationLeavesOnlyThatEntityUnregistered) {
+  UIManager& m = MakeManager("ui/failing_ui_config.asset.json");
+  Frames(2);
+  EXPECT_EQ(m.ResolveUIEntity<UIPTestFailing>(), nullptr);
+  EXPECT_NE(m.ResolveUIEntity<UIPTestHud>(), nullptr);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Unhandled exception in task: no layout"));
 }
 
 TEST_F(UIManagerTest, WithoutAConfigurationTheManagerRemovesItself) {

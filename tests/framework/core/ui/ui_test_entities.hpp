@@ -2,7 +2,9 @@
 // UI entities for the UI framework tests: each writes its show/hide steps (and the clearing of its
 // bags) into a journal; a gate can hold its show or hide animation open.
 
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,16 @@ class UIPTestPopup final : public Recording<corvane::UIPopUpPanel> {
 };
 class UIPTestPlain final : public Recording<corvane::UIPanel> {
   ENGINE_OBJECT(UIPTestPlain, corvane::UIPanel)
+};
+
+// Its creation fails: it never registers.
+class UIPTestFailing final : public corvane::UIPanel {
+  ENGINE_OBJECT(UIPTestFailing, corvane::UIPanel)
+
+ public:
+  engine::Task<> OnCreation() override {
+    return engine::Task<>::FromException(std::make_exception_ptr(std::runtime_error("no layout")));
+  }
 };
 
 }  // namespace uitest
