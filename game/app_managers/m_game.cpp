@@ -1,0 +1,76 @@
+#include "game/app_managers/m_game.hpp"
+
+#include <stdexcept>
+
+#include "engine/async/delay.hpp"
+#include "framework/core/managers/managers.hpp"
+#include "game/app_managers/m_data.hpp"
+#include "game/app_managers/m_world.hpp"
+
+namespace game {
+
+void MGame::VisitFields(engine::FieldVisitor& v) {
+  corvane::Manager<MGame>::VisitFields(v);
+  v.Field("_gameSystems", gameSystems_);
+}
+
+engine::Task<> MGame::ManagerInitialization() {
+  world_ = co_await corvane::Managers::ResolveAsync<MWorld>();
+  data_ = co_await corvane::Managers::ResolveAsync<MData>();
+}
+
+engine::Task<> MGame::LaunchRound() {
+  roundDisposables_.Clear();
+  if (!world_) throw std::logic_error("MGame cannot launch a round: MWorld did not register");
+  const bool levelBuiltInMenu = screens_.levelBuiltInMenu && screens_.levelBuiltInMenu();
+  if (!levelBuiltInMenu) {
+    if (screens_.fade)
+      co_await screens_.fade(LAUNCH_FADE_IN);
+    else
+      LogWarning("No screen fade is wired: the level is rebuilt in view");
+    co_await world_->LoadLevel();
+    if (screens_.fadeOut) screens_.fadeOut(LAUNCH_FADE_OUT).Forget();
+  }
+  if (screens_.openGameplayWindow)
+    screens_.openGameplayWindow().Forget();
+  else
+    LogWarning("No gameplay window is wired to open");
+  co_await StartGameplay();
+  BindWin();
+  BindLose();
+  OnRoundStarted.Execute();
+  world_->LevelLoaded = false;
+}
+
+void MGame::BindWin() {
+  roundDisposables_.Add(WinConditionReached.First().Subscribe([this] { EndRound(true).Forget(); }));
+}
+
+void MGame::BindLose() {
+  roundDisposables_.Add(LoseConditionReached.First().Subscribe([this] { EndRound(false).Forget(); }));
+}
+
+engine::Task<> MGame::FinishGameplay(bool victory) {
+  if (victory) co_await engine::Delay(VICTORY_PAUSE);
+}
+
+engine::Task<> MGame::EndRound(bool victory) {
+  // Only the first outcome of a round counts: both subscriptions end here.
+  roundDisposables_.Clear();
+  if (screens_.playRoundEndVibration)
+    screens_.playRoundEndVibration(victory);
+  else
+    LogWarning("No round-end vibration is wired to play");
+  co_await FinishGameplay(victory);
+  OnRoundFinished.Execute(victory);
+  if (victory) {
+    if (!data_) throw std::logic_error("MGame cannot save the won level: MData did not register");
+    data_->Level = data_->Level.Value() + 1;
+  }
+  if (screens_.openRoundEndWindow)
+    co_await screens_.openRoundEndWindow(victory);
+  else
+    LogWarning("No round-end window is wired to open");
+}
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#include "game/app_managers/m_world.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "engine/content/instantiate.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/navigation/nav_mesh.hpp"
+#include "framework/core/managers/managers.hpp"
+#include "game/app_managers/m_config.hpp"
+#include "game/app_managers/m_data.hpp"
+#include "game/configs/levels_config.hpp"
+
+namespace game {
+
+engine::Task<> MWorld::ManagerInitialization() {
+  LevelLoaded = false;
+  data_ = co_await corvane::Managers::ResolveAsync<MData>();
+  config_ = co_await corvane::Managers::ResolveAsync<MConfig>();
+  levelsConfig_ = config_ ? config_->Levels() : nullptr;
+}
+
+engine::Task<> MWorld::ClearLevel() {
+  LevelLoaded = false;
+  if (LevelData* level = currentLevelObject_.Get()) engine::Engine::Destroy(level->gameObject());
+  co_return;
+}
+
+engine::AssetRef<engine::Template> MWorld::GetLevel(int levelIndex) {
+  if (levelIndex < 0) {
+    LogError("level index is less than 0!");
+    throw std::out_of_range("level index " + std::to_string(levelIndex) + " is less than 0 (Parameter 'levelIndex')");
+  }
+  if (!levelsConfig_) throw std::logic_error("MWorld has no LevelsConfig: MConfig did not register");
+  const LevelsConfig& cfg = *levelsConfig_;
+  const auto n = static_cast<std::int64_t>(cfg.Levels.size());
+  const std::string mode(engine::EnumName(cfg.WhenAllLevelsCompletedChoose));
+  auto outOfRange = [&](const std::string& why) {
+    return std::out_of_range("no level for progress " + std::to_string(levelIndex) + ": " + why +
+                             " (Parameter 'levelIndex')");
+  };
+  if (n == 0) throw outOfRange("the level list is empty");
+
+  std::int64_t index = levelIndex;
+  if (index >= n) {
+    const std::int64_t x = cfg.Interval.x, y = cfg.Interval.y;
+    if (cfg.UsesInterval() && !cfg.IntervalFitsLevels())
+      throw outOfRange("Interval (" + std::to_string(x) + ", " + std::to_string(y) + ") of " + mode +
+                       " leaves the level list of " + std::to_string(n));
+    switch (cfg.WhenAllLevelsCompletedChoose) {
+      case OnAllCompletedChoose::RandomFromAll:
+        index = engine::Random::Range(0, static_cast<int>(n));
+        break;
+      case OnAllCompletedChoose::LoopAll:
+        index = index % n;
+        break;
+      case OnAllCompletedChoose::RandomFromInterval:
+        index = engine::Random::Range(static_cast<int>(x), static_cast<int>(y) + 1);
+        break;
+      case OnAllCompletedChoose::LoopInterval:
+        index = x + (index - n) % (y - x + 1);
+        break;
+      default:
+        throw std::out_of_range("unknown WhenAllLevelsCompletedChoose value " +
+                                std::to_string(static_cast<int>(cfg.WhenAllLevelsCompletedChoose)) +
+                                " (Parameter 'WhenAllLevelsCompletedChoose')");
+    }
+  }
+  if (index < 0 || index >= n)
+    throw outOfRange("index " + std::to_string(index) + " is outside the level list of " + std::to_string(n));
+  engine::AssetRef<engine::Template> level = cfg.Levels[static_cast<std::size_t>(index)];
+  if (!level) throw std::logic_error("level " + std::to_string(index) + " of the level list names no template");
+  return level;
+}
+
+engine::Task<> MWorld::LoadLevel() {
+  co_await ClearLevel();
+  LevelReloading.Execute();
+  if (!data_) throw std::logic_error("MWorld cannot load a level: MData did not register");
+  engine::AssetRef<engine::Template> level = GetLevel(data_->Level.Value());
+
+  engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::Quat(1.f, 0.f, 0.f, 0.f));
+  LevelData* levelData = root.GetComponent<LevelData>();
+  if (!levelData) {
+    engine::Engine::Destroy(root);
+    throw std::logic_error("level template " + level->contentPath() + " has no LevelData at its root");
+  }
+  currentLevelObject_ = engine::Ref<LevelData>(levelData);
+  // Agents of the level walk on a mesh of its own static geometry. A level without walkable ground
+  // (an error line names it) keeps playing without navigation.
+  engine::NavMesh::Build(root);
+  CurrentLevel = engine::Ref<LevelData>(levelData);
+  // No garbage-collected run time: nothing to release at this point.
+  co_await FillLevel();
+  LevelLoaded = true;
+}
+
+}  // namespace game
