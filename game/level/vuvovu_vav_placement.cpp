@@ -28,6 +28,7 @@ void VuvovuVavPlacement::VisitFields(engine::FieldVisitor& v) {
   Behaviour::VisitFields(v);
   v.Field("climbType", climbType_);
   v.Field("defaultVuvovuvavTransform", defaultVuvovuvavTransform_);
+  v.Field("_renderer", renderer_);
   v.Field("_enemyAnchorCollider", enemyAnchorCollider_);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/ref.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/render/renderer.hpp"
 #include "game/level/climb_type.hpp"
 
 namespace game {
@@ -22,6 +23,9 @@ class VuvovuVavPlacement final : public engine::Behaviour {
   // Where the hero stands on this perch; always a child of the perch's hierarchy.
   engine::Transform* defaultVuvovuvavTransform() const { return defaultVuvovuvavTransform_.Get(); }
   void SetDefaultVuvovuvavTransform(engine::Transform* t) { defaultVuvovuvavTransform_ = engine::Ref<engine::Transform>(t); }
+  // Highlighted while the aim is on the perch.
+  engine::Renderer* Renderer() const { return renderer_.Get(); }
+  void SetRenderer(engine::Renderer* r) { renderer_ = engine::Ref<engine::Renderer>(r); }
   engine::Collider* enemyAnchorCollider() const { return enemyAnchorCollider_.Get(); }
   void SetEnemyAnchorCollider(engine::Collider* c) { enemyAnchorCollider_ = engine::Ref<engine::Collider>(c); }
 
@@ -39,6 +43,7 @@ class VuvovuVavPlacement final : public engine::Behaviour {
  private:
   ClimbType climbType_ = ClimbType::Bottom;
   engine::Ref<engine::Transform> defaultVuvovuvavTransform_;
+  engine::Ref<engine::Renderer> renderer_;
   engine::Ref<engine::Collider> enemyAnchorCollider_;
 };
 
