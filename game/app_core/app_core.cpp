@@ -54,7 +54,7 @@ engine::Task<> AppCore::StartSequence() {
     MWorld* world = co_await corvane::Managers::ResolveAsync<MWorld>();
     if (world) co_await world->LoadLevel();
   }
-  AppInitialized().Set(true);
+  AppInitialized().SetValue(true);
   co_await corvane::UIM::OpenWindow<UIWMain>();
   co_await corvane::UIM::FadeOut(FADE_OUT_DURATION);
   corvane::UIM::SetFadeColor(engine::Color(0.f, 0.f, 0.f, 1.f));

@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/platform/haptics.hpp"
+#include "engine/platform/preference_auto_save.hpp"
 #include "engine/platform/preference_store.hpp"
 #include "engine/platform/recording_haptics.hpp"
 #include "engine/platform/recording_url_opener.hpp"
@@ -83,7 +84,9 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
     engine::UrlOpener::Install(std::make_unique<engine::SdlUrlOpener>());
   }
 
-  // Progress is never lost: written whenever the app may be about to die.
+  // Progress is never lost: written at the end of every frame that changed it, and whenever the app may
+  // be about to die.
+  autoSave_ = std::make_unique<engine::PreferenceAutoSave>(*engine_, corvane::Preferences::Store());
   windowEvents_ = engine::WindowEvents::Subscribe([this](engine::WindowEvent e) {
     if (e == engine::WindowEvent::FocusLost || e == engine::WindowEvent::EnteredBackground ||
         e == engine::WindowEvent::Quit)
@@ -100,6 +103,7 @@ GameApp::~GameApp() {
   engine::WindowEvents::Raise(engine::WindowEvent::Quit);
   engine::WindowEvents::Unsubscribe(windowEvents_);
   // Objects go while every service they may call is still installed.
+  autoSave_.reset();
   engine_.reset();
   ui_.reset();
   pipeline_.reset();

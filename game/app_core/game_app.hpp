@@ -14,6 +14,7 @@
 namespace engine {
 class AssetDatabase;
 class FileLogSink;
+class PreferenceAutoSave;
 class RenderPipeline;
 class UiRenderer;
 class Window;
@@ -67,6 +68,7 @@ class GameApp {
   std::unique_ptr<engine::RenderPipeline> pipeline_;
   std::unique_ptr<engine::UiRenderer> ui_;
   std::unique_ptr<engine::AssetDatabase> assets_;
+  std::unique_ptr<engine::PreferenceAutoSave> autoSave_;
   std::uint64_t windowEvents_ = 0;
 };
 
