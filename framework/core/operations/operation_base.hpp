@@ -6,7 +6,8 @@
 // OperationBase<T> is the base of operations that take an argument of type T: they override Run(T), and
 // Run(args) forwards an argument that holds a T to it; any other argument, none included, is logged
 // as an error and the operation completes at once without running. So an operation with an argument
-// type must be run with its argument: its Run() logs the same error.
+// type must be run with its argument: its Run() logs the same error. A subclass that overrides Run(T)
+// hides the other two overloads unless it says `using OperationBase<T>::Run;`.
 
 #include <any>
 #include <string>

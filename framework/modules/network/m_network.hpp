@@ -47,10 +47,8 @@ class MNetwork final : public Manager<MNetwork> {
   ConnectionAttemptState lastAttemptState() const { return _lastAttemptState; }
   // Probe requests started since the manager was made (diagnostics).
   std::uint64_t requestsStarted() const { return requestsStarted_; }
-  bool isChecking() const { return _waiterForInternet.has_value() && !_waiterForInternet->task.IsCompleted(); }
-  bool isRecheckPending() const {
-    return _autoCheckCoroutine.has_value() && !_autoCheckCoroutine->task.IsCompleted();
-  }
+  bool isChecking() const { return IsRunning(_waiterForInternet); }
+  bool isRecheckPending() const { return IsRunning(_autoCheckCoroutine); }
 
   // Editor data, also settable by code (tests, the app's configuration).
   const std::string& probeAddress() const { return _probeAddress; }
@@ -77,6 +75,10 @@ class MNetwork final : public Manager<MNetwork> {
   engine::Task<> DelayedRecheckRoutine(engine::CancellationToken token);
   void StartRequestRoutine();
   static void Stop(std::optional<Routine>& routine);
+  // A routine still being started (its task not stored yet) counts as running.
+  static bool IsRunning(const std::optional<Routine>& routine) {
+    return routine.has_value() && (!routine->task.IsValid() || !routine->task.IsCompleted());
+  }
   void DisposeRequest();
   void StopEverything();
 
