@@ -3,6 +3,7 @@
 #include "engine/core/time.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "framework/core/ui/uim.hpp"
 #include "game/ui/uiw_main.hpp"
@@ -43,7 +44,13 @@ std::string Autoplay::Summary() const {
 }
 
 void Autoplay::Tick() {
-  if (!corvane::Managers::Resolve<corvane::UIManager>()) return;
+  // A player cannot tap through the screen fade: wait until it has lifted.
+  auto* ui = corvane::Managers::Resolve<corvane::UIManager>();
+  engine::CanvasGroup* fade = ui ? ui->FadeCanvasGroup() : nullptr;
+  if (!ui || (fade && fade->alpha() > 0.f)) {
+    seen_ = nullptr;
+    return;
+  }
   engine::Button* button = ShownButton<UIWMain>();
   bool play = button != nullptr;
   if (!button) button = ShownButton<UIWRoundEnd>();
