@@ -15,6 +15,8 @@
 // - Dropping a Task does not stop the coroutine: it runs on to its end (fire and forget). Forget()
 //   says so explicitly. A failure that nobody awaited or read goes to Log::Error as
 //   "Unhandled exception in task: <what>" when the last handle is gone; a cancellation logs nothing.
+// - Each awaiter gets a copy of the result (a move-only result is moved out: await it once).
+// - A running task cannot be stopped from outside; hand it a CancellationToken and let its delays end.
 // - Copies of a Task share one state. Main thread only.
 
 #include <coroutine>
@@ -110,16 +112,16 @@ class FinishedAwaiter {
   explicit FinishedAwaiter(TaskStateBase* state) noexcept : state_(state) {}
   FinishedAwaiter(const FinishedAwaiter&) = delete;
   FinishedAwaiter& operator=(const FinishedAwaiter&) = delete;
-  ~FinishedAwaiter() {
-    if (held_) state_->Release();
-  }
   bool await_ready() const noexcept { return state_->done(); }
+  // Same reference rule as TaskAwaiter below.
   void await_suspend(std::coroutine_handle<> h) {
     state_->AddRef();
     held_ = true;
     state_->AddContinuation(h);
   }
-  void await_resume() const noexcept {}
+  void await_resume() const noexcept {
+    if (held_) state_->Release();
+  }
 
  private:
   TaskStateBase* state_;
@@ -132,20 +134,28 @@ class TaskAwaiter {
   explicit TaskAwaiter(TaskState<T>* state) noexcept : state_(state) {}
   TaskAwaiter(const TaskAwaiter&) = delete;
   TaskAwaiter& operator=(const TaskAwaiter&) = delete;
-  ~TaskAwaiter() {
-    if (held_) state_->Release();
-  }
 
   bool await_ready() const noexcept { return state_->done(); }
   void await_suspend(std::coroutine_handle<> h) {
-    // Keeps the state alive until this awaiter is gone, even if the awaited Task object is not.
+    // Keeps the state alive until the awaiter resumes, even if the awaited Task object goes first.
+    // Released in await_resume, not in a destructor: that keeps the ready path (the common one) free of
+    // cleanup, and a suspended task frame is never destroyed without being resumed.
     state_->AddRef();
     held_ = true;
     state_->AddContinuation(h);
   }
-  T await_resume() { return state_->TakeValue(); }
+  T await_resume() {
+    if (!held_) return state_->TakeValue();
+    Releaser release{state_};  // also when TakeValue throws
+    return state_->TakeValue();
+  }
 
  private:
+  struct Releaser {
+    TaskStateBase* state;
+    ~Releaser() { state->Release(); }
+  };
+
   TaskState<T>* state_;
   bool held_ = false;
 };

@@ -9,6 +9,10 @@
 // started them. Waits resume in the order they started.
 //
 // When the engine goes away, every wait still queued is resumed as cancelled.
+//
+// The scheduler installs its hooks on first use. Hooks added while their stage runs first run at the
+// stage's next occurrence, so if that first use happens inside a frame hook, a stage wait started in
+// that same frame may resume one occurrence late. Only the first frame of an engine can see this.
 
 #include <cstdint>
 #include <memory>

@@ -66,15 +66,14 @@ class ReadOnlyObservableValue {
     return true;
   }
   void Notify(const T& delivered) {
-    const std::uint64_t mine = ++version_;
-    if (list_) list_->DispatchLatest(version_, mine, delivered);
+    // Held: a subscriber may destroy this value (and its handle on the list) while it is notified.
+    if (list_) detail::TargetPtr<List>(list_)->DispatchLatest(delivered);
   }
 
  private:
   using List = detail::SubscriberList<const T&>;
   T value_;
   mutable detail::TargetPtr<List> list_;
-  std::uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -28,9 +28,9 @@ class SubscriberList final : public DisposableTarget {
   Disposable Add(Fn fn) {
     if (closed_ || !fn) return {};
     const std::uint64_t id = nextId_++;
-    if (depth_ > 0) {
+    if (Notifying()) {
       pending_.push_back(Slot{std::move(fn), id, true});
-      dirty_ = true;
+      MarkDirty();
     } else {
       slots_.push_back(Slot{std::move(fn), id, true});
     }
@@ -39,30 +39,28 @@ class SubscriberList final : public DisposableTarget {
 
   void Dispatch(Args... args) {
     Scope scope(*this);
-    // slots_ does not reallocate while depth_ > 0: additions wait in pending_.
-    const std::size_t n = slots_.size();
-    Slot* s = slots_.data();
-    for (std::size_t i = 0; i < n; ++i)
-      if (s[i].live) s[i].fn(args...);
+    // slots_ does not reallocate during a notification: additions wait in pending_.
+    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end; ++s)
+      if (s->live) s->fn(args...);
   }
 
-  // Like Dispatch, but stops as soon as `version` moves away from `mine`: a newer value was delivered
-  // to everyone by a nested notification, so nobody is left holding an older one.
-  void DispatchLatest(const std::uint64_t& version, std::uint64_t mine, Args... args) {
+  // Like Dispatch, but a nested DispatchLatest stops this one: the newer value has reached everyone,
+  // so nobody is left holding an older one. The counter lives here, not in the owner, because the
+  // owner may be destroyed by a subscriber while this runs.
+  void DispatchLatest(Args... args) {
     Scope scope(*this);
-    const std::size_t n = slots_.size();
-    Slot* s = slots_.data();
-    for (std::size_t i = 0; i < n && version == mine; ++i)
-      if (s[i].live) s[i].fn(args...);
+    const std::uint64_t mine = ++generation_;
+    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end && generation_ == mine; ++s)
+      if (s->live) s->fn(args...);
   }
 
   // The owning stream is gone: nobody is called any more.
   void Close() noexcept {
     closed_ = true;
-    if (depth_ > 0) {
+    if (Notifying()) {
       for (auto& s : slots_) s.live = false;
       for (auto& s : pending_) s.live = false;
-      dirty_ = true;
+      MarkDirty();
       return;
     }
     // Moved out before destruction: a callable may own a Disposable of this very list.
@@ -94,9 +92,10 @@ class SubscriberList final : public DisposableTarget {
   // Counts the notification in progress; settles the list when the outermost one ends, also on throw.
   class Scope {
    public:
-    explicit Scope(SubscriberList& list) noexcept : list_(list) { ++list_.depth_; }
+    explicit Scope(SubscriberList& list) noexcept : list_(list) { list_.state_ += kDepthStep; }
     ~Scope() {
-      if (--list_.depth_ == 0 && list_.dirty_) list_.Settle();
+      // Back to "not notifying, but dirty": one compare covers both.
+      if ((list_.state_ -= kDepthStep) == kDirty) list_.Settle();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -111,9 +110,9 @@ class SubscriberList final : public DisposableTarget {
     // Ids grow with each Add and pending entries join at the end, so both vectors stay sorted.
     auto it = std::lower_bound(list.begin(), list.end(), id, [](const Slot& s, std::uint64_t v) { return s.id < v; });
     if (it == list.end() || it->id != id) return false;
-    if (depth_ > 0) {
+    if (Notifying()) {
       it->live = false;
-      dirty_ = true;
+      MarkDirty();
       return true;
     }
     Fn dead = std::move(it->fn);
@@ -122,7 +121,7 @@ class SubscriberList final : public DisposableTarget {
   }
 
   void Settle() noexcept {
-    dirty_ = false;
+    state_ &= ~kDirty;
     if (refs() == 0) {
       delete this;
       return;
@@ -152,8 +151,8 @@ class SubscriberList final : public DisposableTarget {
   }
 
   void OnUnreferenced() noexcept override {
-    if (depth_ > 0) {
-      dirty_ = true;  // the outermost notification deletes the list when it ends
+    if (Notifying()) {
+      MarkDirty();  // the outermost notification deletes the list when it ends
       return;
     }
     delete this;
@@ -163,8 +162,14 @@ class SubscriberList final : public DisposableTarget {
   std::vector<Slot> pending_;
   std::vector<Fn> graveyard_;
   std::uint64_t nextId_ = 1;
-  int depth_ = 0;
-  bool dirty_ = false;
+  std::uint64_t generation_ = 0;
+  bool Notifying() const noexcept { return state_ >= kDepthStep; }
+  void MarkDirty() noexcept { state_ |= kDirty; }
+
+  // Bit 0: something to settle once no notification runs; above it, the notification depth.
+  static constexpr std::uint32_t kDirty = 1;
+  static constexpr std::uint32_t kDepthStep = 2;
+  std::uint32_t state_ = 0;
   bool closed_ = false;
 };
 

@@ -7,6 +7,7 @@
 // disposals is safe: what is added during a Clear() stays in the bag.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/reactive/disposable.hpp"
@@ -18,6 +19,21 @@ class SubscriptionBag {
   SubscriptionBag() = default;
   SubscriptionBag(const SubscriptionBag&) = delete;
   SubscriptionBag& operator=(const SubscriptionBag&) = delete;
+  // Moving hands the disposables over; the moved-from bag is empty and open.
+  SubscriptionBag(SubscriptionBag&& other) noexcept
+      : items_(std::move(other.items_)), disposed_(std::exchange(other.disposed_, false)) {
+    other.items_.clear();
+  }
+  // Disposes what this bag held first.
+  SubscriptionBag& operator=(SubscriptionBag&& other) noexcept {
+    if (this != &other) {
+      Clear();
+      items_ = std::move(other.items_);
+      other.items_.clear();
+      disposed_ = std::exchange(other.disposed_, false);
+    }
+    return *this;
+  }
   ~SubscriptionBag() { Clear(); }
 
   void Add(Disposable disposable);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,19 @@ TEST_F(ObservableValueTest, ValueSetDuringNotificationLeavesNobodyWithAnOlderVal
   value = 1;
   EXPECT_EQ(calls, (std::vector<std::string>{"a1", "a2", "b2"}));
   EXPECT_EQ(value.Value(), 2);
+}
+
+TEST_F(ObservableValueTest, ValueDestroyedByItsOwnSubscriberStopsTheDelivery) {
+  auto value = std::make_unique<ObservableValue<int>>(0);
+  std::vector<std::string> calls;
+  Disposable a = value->Subscribe([&](int v) {
+    calls.push_back("a" + std::to_string(v));
+    if (v == 1) value.reset();
+  });
+  Disposable b = value->Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+  value->SetValue(1);
+  EXPECT_EQ(value, nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a0", "b0", "a1"}));
 }
 
 TEST_F(ObservableValueTest, ReadOnlyViewWatchesTheSameValue) {

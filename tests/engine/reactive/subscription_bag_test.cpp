@@ -53,6 +53,21 @@ TEST_F(SubscriptionBagTest, DestructionDisposes) {
   EXPECT_EQ(disposed, 1);
 }
 
+TEST_F(SubscriptionBagTest, MovingHandsTheDisposablesOver) {
+  std::vector<int> disposed;
+  SubscriptionBag a;
+  a.Add(Disposable::FromAction([&] { disposed.push_back(1); }));
+  SubscriptionBag b = std::move(a);
+  a.Clear();
+  EXPECT_TRUE(disposed.empty());
+  SubscriptionBag c;
+  c.Add(Disposable::FromAction([&] { disposed.push_back(2); }));
+  c = std::move(b);  // c's own entry goes first
+  EXPECT_EQ(disposed, (std::vector<int>{2}));
+  c.Clear();
+  EXPECT_EQ(disposed, (std::vector<int>{2, 1}));
+}
+
 TEST_F(SubscriptionBagTest, AddingDuringClearKeepsTheNewEntry) {
   SubscriptionBag bag;
   int second = 0;

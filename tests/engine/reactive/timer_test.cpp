@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/async/delay.hpp"
 #include "engine/core/time.hpp"
 #include "engine/reactive/frame_stream.hpp"
 #include "engine/reactive/routine.hpp"
@@ -184,6 +185,36 @@ TEST_F(TimerTest, ThrowingRoutineEndsAndIsLogged) {
   Frames(3);
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(log().Lines(LogLevel::Error), (std::vector<std::string>{"Exception in routine: step failed"}));
+}
+
+TEST_F(TimerTest, CoroutineRoutineStopsWhenDisposed) {
+  std::vector<int> ticks;
+  // Captured by value: the lambda object must outlive every resumption (asan catches it otherwise).
+  auto counter = std::make_shared<int>(0);
+  Disposable r = Routine::Run([&ticks, counter](CancellationToken token) -> Task<> {
+    for (;;) {
+      co_await Delay(0.1, token);
+      ++*counter;
+      ticks.push_back(Time::frameCount());
+    }
+  });
+  Frames(18);
+  EXPECT_EQ(ticks, (std::vector<int>{6, 12, 18}));
+  EXPECT_EQ(*counter, 3);
+  r.Dispose();
+  Frames(30);
+  EXPECT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(counter.use_count(), 1) << "the routine released its body";
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty()) << "a cancelled routine is not a failure";
+}
+
+TEST_F(TimerTest, FailingCoroutineRoutineIsLogged) {
+  Disposable r = Routine::Run([](CancellationToken token) -> Task<> {
+    co_await NextFrame(token);
+    throw std::runtime_error("routine broke");
+  });
+  Frames(2);
+  EXPECT_EQ(log().Lines(LogLevel::Error), (std::vector<std::string>{"Unhandled exception in task: routine broke"}));
 }
 
 }  // namespace

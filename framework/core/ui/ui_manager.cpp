@@ -1,0 +1,343 @@
+#include "framework/core/ui/ui_manager.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/async/delay.hpp"
+#include "engine/async/task_completion_source.hpp"
+#include "engine/content/instantiate.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/core/time.hpp"
+#include "engine/reactive/timer.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "framework/core/managers/managers_container.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kTag = "[UIManager]: ";
+
+std::string ClassName(const engine::TypeKey& type) { return std::string(type.Name()); }
+
+std::string Stamp() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f -> frame = %d", engine::Time::realtimeSinceStartup(), engine::Time::frameCount());
+  return buf;
+}
+
+std::unique_ptr<engine::SceneObject> NewGroup(std::string name) {
+  return std::make_unique<engine::SceneObject>(std::move(name), std::make_unique<engine::RectTransform>());
+}
+
+}  // namespace
+
+void UIManager::Log(std::string_view message) const {
+  if (_logEnabled) engine::Log::Info(std::string(kTag) + std::string(message));
+}
+void UIManager::LogWarning(std::string_view message) const {
+  engine::Log::Warning(std::string(kTag) + std::string(message));
+}
+void UIManager::LogError(std::string_view message) const {
+  engine::Log::Error(std::string(kTag) + std::string(message));
+}
+
+void UIManager::VisitFields(engine::FieldVisitor& v) {
+  Manager<>::VisitFields(v);
+  v.Field("_uiConfig", _uiConfig);
+  v.Field("_startFaded", _startFaded);
+  v.Field("_startFadeColor", _startFadeColor);
+  v.Field("_logEnabled", _logEnabled);
+}
+
+void UIManager::OnCreate() {
+  Initialize();
+  if (destroyed_) return;
+  CreateEntities().Forget();
+}
+
+void UIManager::OnEnable() {
+  if (destroyed_) return;
+  if (ManagersContainer* container = ManagersContainer::Instance()) container->RegisterManager<UIManager>(this);
+}
+
+void UIManager::OnDisable() {
+  if (!destroyed_)
+    if (ManagersContainer* container = ManagersContainer::Instance()) container->UnregisterManager<UIManager>(this);
+  _lifetimeDisposables.Clear();
+}
+
+void UIManager::Initialize() {
+  if (!_uiConfig) {
+    LogError("UIConfig should be stated!");
+    LogError("Self destructed.");
+    destroyed_ = true;
+    engine::Engine::Destroy(*this);
+    return;
+  }
+  _mainCanvas = engine::Ref<engine::Canvas>(gameObject().GetComponent<engine::Canvas>());
+  _mainCanvasScaler = engine::Ref<engine::CanvasScaler>(gameObject().GetComponent<engine::CanvasScaler>());
+  _lifetimeDisposables += _newEntity.Subscribe([this](const NewEntity& e) {
+    if (e.first && e.second) AddEntity(e).Forget();
+  });
+  CreateHierarchy();
+  _windowsStack.clear();
+  if (_startFaded)
+    Fade(0.f).Forget();
+  else
+    FadeOut(0.f).Forget();
+}
+
+std::vector<UIManager::HierarchyGroup> UIManager::GetHierarchyStructure() {
+  std::vector<HierarchyGroup> groups;
+  groups.push_back({NewGroup("Windows"), &engine::TypeKeyOf<UIWindow>()});
+  groups.push_back({NewGroup("WindowDependentPanels"), &engine::TypeKeyOf<UIWindowDependentPanel>()});
+  groups.push_back({NewGroup("SelfDependentPanels"), &engine::TypeKeyOf<UISelfDependentPanel>()});
+  groups.push_back({NewGroup("PopUpPanels"), &engine::TypeKeyOf<UIPopUpPanel>()});
+  return groups;
+}
+
+engine::SceneObject& UIManager::AddAsElementsParent(std::unique_ptr<engine::SceneObject> go) {
+  go->SetLayer(UI_LAYER);
+  engine::SceneObject& added = gameObject().AddChild(std::move(go));
+  auto* rect = added.transformAs<engine::RectTransform>();
+  rect->SetLayout(engine::Vec2(0.f), engine::Vec2(1.f), engine::Vec2(0.5f), engine::Vec2(0.f), engine::Vec2(0.f));
+  rect->SetLocalPosition(engine::Vec3(0.f));
+  rect->SetLocalScale(engine::Vec3(1.f));
+  return added;
+}
+
+void UIManager::CreateHierarchy() {
+  engine::SceneObject& defaults = AddAsElementsParent(NewGroup("DefaultParent"));
+  _defaultEntitiesParent = engine::Ref<engine::Transform>(&defaults.transform());
+  for (HierarchyGroup& group : GetHierarchyStructure()) {
+    engine::SceneObject& added = AddAsElementsParent(std::move(group.object));
+    _showHierarchy.emplace_back(group.entityBase, engine::Ref<engine::Transform>(&added.transform()));
+  }
+  CreateFadeLayer();
+}
+
+engine::Task<> UIManager::CreateEntities() {
+  engine::Ref<UIManager> self(this);
+  std::vector<UIEntityData> entries;
+  for (const UIEntityData& e : _uiConfig->UIEntities)
+    if (e.Prefab) entries.push_back(e);
+  bool firstBatch = false;
+  for (const UIEntityData& e : entries) {
+    if (!e.LoadAtStartUp) continue;
+    CreateEntity(e);
+    firstBatch = true;
+  }
+  if (firstBatch) co_await engine::Yield(engine::FrameStage::Update);
+  for (const UIEntityData& e : entries) {
+    if (e.LoadAtStartUp) continue;
+    if (!self) co_return;
+    CreateEntity(e);
+    co_await engine::Yield(engine::FrameStage::Update);
+  }
+}
+
+void UIManager::CreateEntity(const UIEntityData& data) {
+  engine::Transform* parent = _defaultEntitiesParent.Get();
+  engine::SceneObject& instance =
+      engine::Instantiate(*data.Prefab, engine::Vec3(0.f), engine::math::Identity(), parent);
+  Log(data.Prefab->root().name + " => instantiated at " + Stamp());
+  auto* entity = instance.GetComponentDerived<UIEntity>();
+  if (!entity) {
+    // Loading the configuration empties such entries; a template changed behind its back still ends here.
+    LogError("Couldn't create ui entity from " + data.Prefab->root().name + " -> its root carries no UIEntity.");
+    engine::Engine::Destroy(instance);
+    return;
+  }
+  const engine::TypeKey& type = entity->GetType();
+  for (const auto& [base, group] : _showHierarchy) {
+    if (!IsSameOrSubclass(type, *base) || !group) continue;
+    instance.transform().SetParent(group.Get(), true);
+    break;
+  }
+  _newEntity = NewEntity{&type, engine::Ref<UIEntity>(entity)};
+}
+
+engine::Task<> UIManager::AddEntity(NewEntity entry) {
+  const engine::TypeKey& type = *entry.first;
+  UIEntity* entity = entry.second.Get();
+  for (const auto& [registered, _] : _registeredEntities) {
+    if (registered != &type) continue;
+    LogError("Couldn't register ui entity " + ClassName(type) +
+             " -> Another instance of this entity is already registered.");
+    engine::Engine::Destroy(entity->gameObject());
+    co_return;
+  }
+  engine::Ref<UIManager> self(this);
+  entity->gameObject().SetActive(false);
+  co_await entity->OnCreation();
+  if (!self || !entry.second) co_return;
+  _registeredEntities.emplace_back(&type, entry.second);
+  _newRegisteredEntity = entry.second;
+  Log(entity->gameObject().GetName() + " => registered at " + Stamp());
+}
+
+UIEntity* UIManager::ResolveUIEntity(const engine::TypeKey& entityType) const {
+  for (const auto& [type, entity] : _registeredEntities)
+    if (type == &entityType) return entity.Get();
+  return nullptr;
+}
+
+engine::Task<UIEntity*> UIManager::ResolveUIEntityAsync(const engine::TypeKey& entityType, float timeOut) {
+  if (UIEntity* found = ResolveUIEntity(entityType)) co_return found;
+  engine::TaskCompletionSource<UIEntity*> done;
+  engine::SubscriptionBag waits;
+  const engine::TypeKey* wanted = &entityType;
+  waits += _newRegisteredEntity.Subscribe([done, wanted](const engine::Ref<UIEntity>& e) mutable {
+    if (e && &e->GetType() == wanted) done.TrySetResult(e.Get());
+  });
+  waits += engine::Timer::AfterRealtime(timeOut, [done]() mutable { done.TrySetResult(nullptr); });
+  engine::Ref<UIManager> self(this);
+  UIEntity* result = co_await done.GetTask();
+  if (!self) co_return nullptr;
+  waits.Clear();
+  if (!result) LogError("Awaiting for UI Entity (" + ClassName(entityType) + ") registration timed out!");
+  co_return result;
+}
+
+engine::Task<> UIManager::OpenWindow(const engine::TypeKey& windowType, bool withPrev) {
+  UIEntity* entity = ResolveUIEntity(windowType);
+  if (!entity) entity = co_await ResolveUIEntityAsync(windowType, DEFAULT_TIMEOUT);
+  if (auto* window = dynamic_cast<UIWindow*>(entity)) co_await OpenWindow(*window, withPrev);
+}
+
+engine::Task<> UIManager::OpenWindow(UIWindow& window, bool withPrev) {
+  // Animations may outlive the objects: every step after a wait checks that they still exist.
+  engine::Ref<UIManager> self(this);
+  engine::Ref<UIWindow> ref(&window);
+  if (UIWindow* current = _currentWindow.Value().Get()) co_await HideWindow(*current, withPrev);
+  if (!self || !ref) co_return;
+  co_await ShowWindow(window, true);
+}
+
+engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
+  engine::Ref<UIWindow> ref(&window);
+  const auto& accompanying = window.AccompanyingPanels();
+  auto listed = [&accompanying](const engine::TypeKey& type) {
+    for (const engine::TypeKey* t : accompanying)
+      if (t == &type) return true;
+    return false;
+  };
+  std::vector<engine::Ref<UIPanel>> toHide;
+  for (const auto& panel : _showedPanels)
+    if (panel && IsSameOrSubclass(panel->GetType(), engine::TypeKeyOf<UIWindowDependentPanel>()) &&
+        !listed(panel->GetType()))
+      toHide.push_back(panel);
+  for (auto it = toHide.rbegin(); it != toHide.rend(); ++it)
+    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
+  window.gameObject().SetActive(true);
+  if (push) _windowsStack.push_back(ref);
+  window.OnShowBegin();
+  _currentWindow = ref;
+  for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
+    DisplayPanel(*type).Forget();
+  co_await window.ShowAnimation();
+  if (!ref) co_return;
+  window.ShowAnimationDisposables().Clear();
+  window.OnShowEnd();
+}
+
+engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
+  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
+    LogWarning("Couldn't hide " + ClassName(window.GetType()) + " window. It is not opened.");
+    co_return;
+  }
+  engine::Ref<UIManager> self(this);
+  engine::Ref<UIWindow> ref(&window);
+  window.ShowtimeDisposables().Clear();
+  window.ButtonsBindingsDisposables().Clear();
+  window.OnHideBegin();
+  if (withAnimation) co_await window.HideAnimation();
+  if (!self || !ref) co_return;
+  window.HideAnimationDisposables().Clear();
+  window.OnHideEnd();
+  window.gameObject().SetActive(false);
+  _currentWindow = engine::Ref<UIWindow>();
+}
+
+engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
+  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
+    LogWarning("Couldn't close " + ClassName(window.GetType()) + " window. It is not opened.");
+    co_return;
+  }
+  engine::Ref<UIManager> self(this);
+  co_await HideWindow(window, withAnimation);
+  if (!self) co_return;
+  if (!_windowsStack.empty()) _windowsStack.pop_back();
+  if (!_windowsStack.empty()) {
+    if (UIWindow* top = _windowsStack.back().Get()) ShowWindow(*top, false).Forget();
+  } else {
+    HideAllWindowDependentPanels();
+  }
+}
+
+engine::Task<> UIManager::CloseCurrentWindow(bool withAnimation) {
+  if (_windowsStack.empty()) {
+    LogWarning("Nothing to close. There is no open window.");
+    co_return;
+  }
+  if (UIWindow* top = _windowsStack.back().Get()) co_await CloseWindow(*top, withAnimation);
+}
+
+engine::Task<> UIManager::DisplayPanel(const engine::TypeKey& panelType) {
+  UIEntity* entity = ResolveUIEntity(panelType);
+  if (!entity) entity = co_await ResolveUIEntityAsync(panelType, DEFAULT_TIMEOUT);
+  if (auto* panel = dynamic_cast<UIPanel*>(entity)) co_await DisplayPanel(*panel);
+}
+
+engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
+  for (const auto& shown : _showedPanels)
+    if (shown.Get() == &panel) co_return;
+  engine::Ref<UIPanel> ref(&panel);
+  panel.gameObject().SetActive(true);
+  _showedPanels.push_back(ref);
+  panel.OnShowBegin();
+  co_await panel.ShowAnimation();
+  if (!ref) co_return;
+  panel.ShowAnimationDisposables().Clear();
+  panel.OnShowEnd();
+}
+
+engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
+  auto it = std::find_if(_showedPanels.begin(), _showedPanels.end(),
+                         [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
+  if (it == _showedPanels.end()) co_return;
+  _showedPanels.erase(it);
+  engine::Ref<UIPanel> ref(&panel);
+  panel.ShowtimeDisposables().Clear();
+  panel.ButtonsBindingsDisposables().Clear();
+  panel.OnHideBegin();
+  if (withAnimation) co_await panel.HideAnimation();
+  if (!ref) co_return;
+  panel.HideAnimationDisposables().Clear();
+  panel.OnHideEnd();
+  panel.gameObject().SetActive(false);
+}
+
+void UIManager::HideAllPanels() {
+  std::vector<engine::Ref<UIPanel>> shown = _showedPanels;
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
+}
+
+void UIManager::HideAllWindowDependentPanels() {
+  std::vector<engine::Ref<UIPanel>> shown;
+  for (const auto& p : _showedPanels)
+    if (p && IsSameOrSubclass(p->GetType(), engine::TypeKeyOf<UIWindowDependentPanel>())) shown.push_back(p);
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
+}
+
+void UIManager::HideAllUI() {
+  CloseCurrentWindow(false).Forget();
+  HideAllPanels();
+}
+
+}  // namespace corvane
