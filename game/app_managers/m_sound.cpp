@@ -1,0 +1,122 @@
+#include "game/app_managers/m_sound.hpp"
+
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "framework/core/managers/managers.hpp"
+#include "framework/core/ui/ui_manager.hpp"
+#include "game/app_managers/m_data.hpp"
+
+namespace game {
+
+namespace {
+constexpr const char* kPrefix = "[SoundManager]: ";
+
+void Error(const std::string& text) { engine::Log::Error(kPrefix + text); }
+}  // namespace
+
+void MSound::VisitFields(engine::FieldVisitor& v) {
+  Manager<MSound>::VisitFields(v);
+  v.Field("_soundsConfig", _soundsConfig);
+  v.Field("_musicSource", _musicSource);
+  v.Field("_soundSource", _soundSource);
+}
+
+engine::Task<> MSound::ManagerInitialization() {
+  const unsigned initialization = ++initialization_;
+  bool stated = true;
+  if (!_soundsConfig) {
+    Error("SoundConfig is not stated");
+    stated = false;
+  }
+  if (!_musicSource) {
+    Error("MusicSource is not stated");
+    stated = false;
+  }
+  if (!_soundSource) {
+    Error("SoundSource is not stated");
+    stated = false;
+  }
+  if (!stated) {
+    Error("Couldn't initialize due to errors");
+    AbortRegistration();
+    co_return;
+  }
+
+  LifetimeDisposables.Add(SoundEnabled.Subscribe([this](const bool& enabled) { ApplyMute(enabled); }));
+
+  engine::Ref<MSound> self(this);
+  auto stillOurs = [&self, initialization] {
+    return self && self->isActiveAndEnabled() && self->initialization_ == initialization;
+  };
+
+  MData* data = co_await corvane::Managers::ResolveAsync<MData>();
+  if (!stillOurs()) co_return;
+  // Without saved progress (its lookup timed out, with its own error lines) sound stays off.
+  if (data) {
+    LifetimeDisposables.Add(data->SoundEnabled.Subscribe([this](const bool& enabled) {
+      SoundEnabled = enabled;
+      MusicEnabled = enabled;
+    }));
+  }
+
+  corvane::UIManager* ui = co_await corvane::Managers::ResolveAsync<corvane::UIManager>();
+  if (!stillOurs()) co_return;
+  if (ui) LifetimeDisposables.Add(ui->UiButtonClicked.Subscribe([this] { PlaySound(SoundTypes::UIButtonClick); }));
+}
+
+void MSound::ApplyMute(bool soundEnabled) {
+  if (engine::AudioSource* music = _musicSource.Get()) music->SetMute(!soundEnabled);
+  if (engine::AudioSource* sound = _soundSource.Get()) sound->SetMute(!soundEnabled);
+}
+
+void MSound::PlaySound(SoundTypes soundType) {
+  if (!_soundsConfig) return;
+  auto entry = _soundsConfig->Sounds.find(soundType);
+  if (entry == _soundsConfig->Sounds.end()) {
+    Error(std::string(engine::EnumName(soundType)) + " sound is missing");
+    return;
+  }
+  if (!entry->second.Clip) {
+    Error("sound audio clip is missing");
+    return;
+  }
+  PlaySound(entry->second.Clip, entry->second.Volume);
+}
+
+void MSound::PlaySound(const engine::AssetRef<engine::AudioClip>& clip, float volume) {
+  if (!SoundEnabled.Value() || !clip) return;
+  if (engine::AudioSource* source = _soundSource.Get()) source->PlayOneShot(clip, volume);
+}
+
+void MSound::PlayMusic(MusicTypes musicType) {
+  if (!_soundsConfig) return;
+  auto entry = _soundsConfig->Music.find(musicType);
+  if (entry == _soundsConfig->Music.end()) {
+    Error(std::string(engine::EnumName(musicType)) + " music is missing");
+    return;
+  }
+  const AudioClipParameters& music = entry->second;
+  if (!music.Clip) {
+    Error("music audio clip is missing");
+    return;
+  }
+  engine::AudioSource* source = _musicSource.Get();
+  if (!source) return;
+  if (source->clip() != music.Clip) {
+    source->SetClip(music.Clip);
+    source->SetVolume(music.Volume);
+    source->SetLoop(true);
+  }
+  if (MusicEnabled.Value()) source->Play();
+}
+
+void MSound::PauseMusic() {
+  if (engine::AudioSource* source = _musicSource.Get()) source->Pause();
+}
+
+void MSound::ResumeMusic() {
+  if (engine::AudioSource* source = _musicSource.Get()) source->Resume();
+}
+
+}  // namespace game
