@@ -4,7 +4,6 @@
 #include "framework/core/ui/uim.hpp"
 #include "game/app_core/app_parameters.hpp"
 #include "game/app_managers/m_game.hpp"
-#include "game/app_managers/vibrations.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 #include "game/ui/uiw_round_end.hpp"
 
@@ -17,12 +16,7 @@ engine::Task<> GameScreens::Bind() {
   if (!game) co_return;
   RoundScreens screens;
   screens.levelBuiltInMenu = [] { return AppParameters::LoadLevelInMenu; };
-  screens.fade = [](float seconds) { return corvane::UIM::Fade(seconds); };
-  screens.fadeOut = [](float seconds) { return corvane::UIM::FadeOut(seconds); };
   screens.openGameplayWindow = [] { return corvane::UIM::OpenWindow<UIWGameplay>(); };
-  screens.playRoundEndVibration = [](bool victory) {
-    Vibrations::PlayVibration(victory ? VibrationsTypes::RoundWin : VibrationsTypes::RoundLose);
-  };
   screens.openRoundEndWindow = [](bool victory) -> engine::Task<> {
     UIWRoundEnd* window = co_await corvane::UIM::ResolveUIEntityAsync<UIWRoundEnd>();
     if (window) co_await window->Open(victory);

@@ -1,6 +1,6 @@
 #pragma once
-// Connects the round flow to what it shows and plays: the screen fade, the gameplay and round-end
-// windows and the round-end vibrations. Lives beside AppCore in the game scene.
+// Connects the round flow to the layers above it: the start-up switch and the gameplay and round-end
+// windows. Lives beside AppCore in the game scene.
 
 #include "engine/async/task.hpp"
 #include "engine/core/behaviour.hpp"
