@@ -18,7 +18,7 @@ class Behaviour : public Component {
   ENGINE_OBJECT(Behaviour, Component)
 
  public:
-  Behaviour() = default;
+  Behaviour() { isBehaviour_ = true; }
   ~Behaviour() override;
 
   bool enabled() const { return enabled_; }

@@ -32,6 +32,7 @@ class Component : public Object {
   friend class Behaviour;
   SceneObject* owner_ = nullptr;
   bool destroyRequested_ = false;
+  bool isBehaviour_ = false;
 };
 
 }  // namespace engine

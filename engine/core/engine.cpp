@@ -143,7 +143,10 @@ void Engine::DestroyNow(Object& object) {
   }
   auto& list = owner.components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
-  if (it != list.end()) list.erase(it);
+  if (it != list.end()) {
+    SceneObject::StructureChanged();
+    list.erase(it);
+  }
 }
 
 void Engine::ProcessDestroyQueue() {

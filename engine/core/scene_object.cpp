@@ -17,6 +17,7 @@ SceneObject::SceneObject(std::string name, std::unique_ptr<Transform> transform)
 }
 
 SceneObject::~SceneObject() {
+  StructureChanged();
   // Children first, then components in reverse order of addition.
   children_.clear();
   while (!components_.empty()) components_.pop_back();
@@ -30,6 +31,7 @@ Transform& SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
   transform->owner_ = this;
   transform_ = transform.get();
   components_[0] = std::move(transform);
+  StructureChanged();
   transform_->Invalidate();
   return *transform_;
 }
@@ -65,6 +67,7 @@ void SceneObject::SetSiblingIndex(int index) {
   int from = GetSiblingIndex();
   int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
   if (from == to) return;
+  StructureChanged();
   auto owned = std::move(siblings[static_cast<std::size_t>(from)]);
   siblings.erase(siblings.begin() + from);
   siblings.insert(siblings.begin() + to, std::move(owned));
@@ -74,6 +77,7 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == this; });
   assert(it != siblings.end());
+  StructureChanged();
   auto owned = std::move(*it);
   siblings.erase(it);
   parent_ = nullptr;
@@ -103,6 +107,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     assert(false && "SetParent on a detached root: use AddChild or Scene::Adopt");
     return;
   }
+  StructureChanged();
   if (parent) {
     parent_ = parent;
     parent->children_.push_back(std::move(owned));
@@ -132,6 +137,7 @@ SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child, bool worl
   Vec3 worldPos = child->transform_->localPosition_;
   Quat worldRot = child->transform_->localRotation_;
   child->parent_ = this;
+  StructureChanged();
   children_.push_back(std::move(child));
   if (worldPositionStays) {
     ref.transform_->localPosition_ = transform_->InverseTransformPoint(worldPos);
@@ -151,6 +157,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   assert(component && "AddComponent needs a component");
   Component& ref = *component;
   component->owner_ = this;
+  StructureChanged();
   components_.push_back(std::move(component));
   AttachComponent(ref);
   return ref;
@@ -187,48 +194,27 @@ void SceneObject::SyncLifecycle(Behaviour& b) {
   }
 }
 
-namespace {
-// Scratch stacks for RefreshActivation, shared by its re-entrant calls (a handler may activate other
-// objects): each call works on the slice above the size it found and gives it back on the way out, so
-// (de)activating a hierarchy allocates nothing once warm. Handles, because handlers may destroy what
-// is being walked.
-template <class T>
-class ScratchSlice {
- public:
-  explicit ScratchSlice(std::vector<Ref<T>>& stack) : stack_(stack), base_(stack.size()) {}
-  ~ScratchSlice() { stack_.resize(base_); }
-  ScratchSlice(const ScratchSlice&) = delete;
-  ScratchSlice& operator=(const ScratchSlice&) = delete;
-  void Push(T* item) { stack_.emplace_back(item); }
-  std::size_t begin() const { return base_; }
-  std::size_t end() const { return stack_.size(); }
-  T* Get(std::size_t i) const { return stack_[i].Get(); }
-
- private:
-  std::vector<Ref<T>>& stack_;
-  std::size_t base_;
-};
-std::vector<Ref<Behaviour>> g_behaviourScratch;
-std::vector<Ref<SceneObject>> g_objectScratch;
-}  // namespace
-
 void SceneObject::RefreshActivation() {
-  bool should = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  const bool should = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   activeInHierarchy_ = should;
+  // This runs for every object of every (de)activated hierarchy, so it walks raw pointers. A handler
+  // may add or remove components or objects: the structure version tells, and the walk starts over
+  // (syncing is idempotent: what is already in step calls no handler again).
   if (scene_) {
-    ScratchSlice<Behaviour> behaviours(g_behaviourScratch);
-    // The type key, not dynamic_cast: this runs for every object of every (de)activated hierarchy.
-    const TypeKey& behaviourKey = TypeKeyOf<Behaviour>();
-    for (const auto& c : components_)
-      if (c->GetType().IsA(behaviourKey)) behaviours.Push(static_cast<Behaviour*>(c.get()));
-    for (std::size_t i = behaviours.begin(), n = behaviours.end(); i < n; ++i) {
-      if (Behaviour* p = behaviours.Get(i); p && activeInHierarchy_ == should) SyncLifecycle(*p);
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      if (!c->isBehaviour_) continue;
+      if (activeInHierarchy_ != should) break;  // a handler switched this object again: its call won
+      const std::uint64_t version = structureVersion_;
+      SyncLifecycle(*static_cast<Behaviour*>(c));
+      if (structureVersion_ != version) i = static_cast<std::size_t>(-1);
     }
   }
-  ScratchSlice<SceneObject> kids(g_objectScratch);
-  for (const auto& c : children_) kids.Push(c.get());
-  for (std::size_t i = kids.begin(), n = kids.end(); i < n; ++i)
-    if (SceneObject* o = kids.Get(i); o && o->parent_ == this) o->RefreshActivation();
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    const std::uint64_t version = structureVersion_;
+    children_[i]->RefreshActivation();
+    if (structureVersion_ != version) i = static_cast<std::size_t>(-1);
+  }
 }
 
 void SceneObject::RunDestroyCallbacks() {

@@ -5,6 +5,7 @@
 // Lifecycle runs only for objects that are in a scene ("live"): a hierarchy built detached (by the
 // content loader) runs OnCreate/OnEnable when it is adopted by a scene, in hierarchy order.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -100,6 +101,10 @@ class SceneObject final : public Object {
   friend class Behaviour;
 
   void AttachComponent(Component& c);
+  // Bumped whenever any object's component or child list changes, so that walks over raw pointers can
+  // tell a handler changed the hierarchy under them.
+  static void StructureChanged() { ++structureVersion_; }
+  static inline std::uint64_t structureVersion_ = 0;
   void SetSceneRecursive(Scene* scene);
   // Recomputes activeInHierarchy for this subtree and runs the enable/disable transitions.
   void RefreshActivation();

@@ -10,8 +10,7 @@ namespace engine {
 void Transform::Invalidate() {
   ++version_;
   dirty_ = true;
-  SceneObject& self = gameObject();
-  for (int i = 0; i < self.childCount(); ++i) self.GetChild(i).transform().Invalidate();
+  for (const auto& child : gameObject().children_) child->transform_->Invalidate();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -59,8 +58,11 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // One walk over the subtree instead of two.
+  Transform* par = parent();
+  localPosition_ = par ? par->InverseTransformPoint(p) : p;
+  localRotation_ = glm::normalize(par ? glm::inverse(par->rotation()) * q : q);
+  Invalidate();
 }
 
 Vec3 Transform::lossyScale() const {
