@@ -194,7 +194,9 @@ engine::Task<UIEntity*> UIManager::ResolveUIEntityAsync(const engine::TypeKey& e
     if (e && &e->GetType() == wanted) done.TrySetResult(e.Get());
   });
   waits += engine::Timer::AfterRealtime(timeOut, [done]() mutable { done.TrySetResult(nullptr); });
+  engine::Ref<UIManager> self(this);
   UIEntity* result = co_await done.GetTask();
+  if (!self) co_return nullptr;
   waits.Clear();
   if (!result) LogError("Awaiting for UI Entity (" + ClassName(entityType) + ") registration timed out!");
   co_return result;
@@ -207,7 +209,11 @@ engine::Task<> UIManager::OpenWindow(const engine::TypeKey& windowType, bool wit
 }
 
 engine::Task<> UIManager::OpenWindow(UIWindow& window, bool withPrev) {
+  // Animations may outlive the objects: every step after a wait checks that they still exist.
+  engine::Ref<UIManager> self(this);
+  engine::Ref<UIWindow> ref(&window);
   if (UIWindow* current = _currentWindow.Value().Get()) co_await HideWindow(*current, withPrev);
+  if (!self || !ref) co_return;
   co_await ShowWindow(window, true);
 }
 
@@ -243,12 +249,13 @@ engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
     LogWarning("Couldn't hide " + ClassName(window.GetType()) + " window. It is not opened.");
     co_return;
   }
+  engine::Ref<UIManager> self(this);
   engine::Ref<UIWindow> ref(&window);
   window.ShowtimeDisposables().Clear();
   window.ButtonsBindingsDisposables().Clear();
   window.OnHideBegin();
   if (withAnimation) co_await window.HideAnimation();
-  if (!ref) co_return;
+  if (!self || !ref) co_return;
   window.HideAnimationDisposables().Clear();
   window.OnHideEnd();
   window.gameObject().SetActive(false);
@@ -260,7 +267,9 @@ engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
     LogWarning("Couldn't close " + ClassName(window.GetType()) + " window. It is not opened.");
     co_return;
   }
+  engine::Ref<UIManager> self(this);
   co_await HideWindow(window, withAnimation);
+  if (!self) co_return;
   if (!_windowsStack.empty()) _windowsStack.pop_back();
   if (!_windowsStack.empty()) {
     if (UIWindow* top = _windowsStack.back().Get()) ShowWindow(*top, false).Forget();

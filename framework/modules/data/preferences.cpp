@@ -1,17 +1,45 @@
 #include "framework/modules/data/preferences.hpp"
 
-#include "engine/platform/service_slot.hpp"
+#include <cstdint>
+
+#include "framework/utilities/engine_session.hpp"
 
 namespace corvane {
 
 namespace {
-using PreferencesSlot = engine::ServiceSlot<engine::PreferenceStore, engine::PreferenceStore>;
+
+struct State {
+  std::unique_ptr<engine::PreferenceStore> store;
+  bool installed = false;
+  std::uint64_t session = 0;
+};
+
+State& Slot() {
+  static State state;
+  return state;
 }
 
-engine::PreferenceStore& Preferences::Store() { return PreferencesSlot::Get(); }
+}  // namespace
+
+engine::PreferenceStore& Preferences::Store() {
+  State& s = Slot();
+  if (!s.installed) {
+    const std::uint64_t session = CurrentEngineSession();
+    if (!s.store || s.session != session) {
+      s.store = std::make_unique<engine::PreferenceStore>();
+      s.session = session;
+    }
+  }
+  return *s.store;
+}
 
 std::unique_ptr<engine::PreferenceStore> Preferences::Install(std::unique_ptr<engine::PreferenceStore> store) {
-  return PreferencesSlot::Set(std::move(store));
+  State& s = Slot();
+  std::unique_ptr<engine::PreferenceStore> previous = std::move(s.store);
+  s.installed = store != nullptr;
+  s.store = std::move(store);
+  s.session = CurrentEngineSession();
+  return previous;
 }
 
 }  // namespace corvane

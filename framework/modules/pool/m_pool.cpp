@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/scene_object.hpp"
 #include "framework/utilities/errors.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "tests/engine/platform/loopback_http_server.hpp"
+#include "tests/support/loopback_http_server.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace engine {

@@ -288,7 +288,8 @@ TEST_F(MInputTest, DynamicAnchorFollowsSmoothlyOrJumps) {
   MInput& input = Make(1920, 1080, [](MInput& in) { in._useSmoothAnchorMovement = false; });
   Press(Vec2(100.f, 500.f));
   MoveBy(Vec2(100.f, 500.f), Vec2(300.f, 0.f), 3);
-  // 200 px away on the second step: the anchor jumps to 90 px behind the pointer; at 400 it is 210 away.
+  // At 300 the pointer is 200 px from the anchor: the anchor jumps to 90 px behind it (210); at 400 it is
+  // 190 px away and jumps again.
   EXPECT_FLOAT_EQ(input.DynamicJoystickInputStartPoint.Value().x, 400.f - 90.f);
   Release(Vec2(400.f, 500.f));
 }
@@ -309,6 +310,22 @@ TEST_F(MInputTest, PresetAnchorUsesTheRectPositionAndThePressForActivity) {
   EXPECT_NEAR(input.CurrentStaticJoystickInput.Value().x, 90.f / 140.f, 1e-5f);
   Release(Vec2(300.f, 200.f));
   EXPECT_FALSE(input.StaticJoystickInputActive.Value());
+}
+
+TEST_F(MInputTest, ADisabledManagerStopsListening) {
+  MInput& input = Make(1080, 1920);
+  int drags = 0;
+  engine::SubscriptionBag bag;
+  bag += input.OnDrag.Subscribe([&](const Vec2&) { ++drags; });
+  Press(Vec2(100.f, 100.f));
+  MoveBy(Vec2(100.f, 100.f), Vec2(100.f, 0.f), 2);
+  EXPECT_EQ(drags, 2);
+  input.gameObject().SetActive(false);
+  EXPECT_EQ(corvane::Managers::Resolve<MInput>(), nullptr);
+  MoveBy(Vec2(200.f, 100.f), Vec2(100.f, 0.f), 2);
+  Frames(40);  // the pending swipe checks are gone with the bags
+  Release(Vec2(300.f, 100.f));
+  EXPECT_EQ(drags, 2);
 }
 
 TEST_F(MInputTest, WithoutAnInputImageTheManagerSaysSoAndStillRegisters) {

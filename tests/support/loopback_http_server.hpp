@@ -1,5 +1,5 @@
 #pragma once
-// A tiny HTTP server on 127.0.0.1 for web client tests. It never blocks and has no thread: the test
+// A tiny HTTP server on 127.0.0.1 for tests of code that makes web requests. It never blocks and has no thread: the test
 // calls Poll() between frames (or hooks it into the engine), so client and server share the main thread.
 
 #include <arpa/inet.h>
@@ -43,6 +43,8 @@ class LoopbackHttpServer {
     body_ = std::move(body);
   }
   const std::vector<std::string>& requests() const { return requests_; }
+  // Connections accepted so far (a silent server accepts but never answers).
+  std::size_t connections() const { return clients_.size(); }
 
   // A port that nothing listens on: bound, then closed again.
   static int RefusedPort() {
