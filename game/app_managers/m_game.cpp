@@ -4,8 +4,10 @@
 
 #include "engine/async/delay.hpp"
 #include "framework/core/managers/managers.hpp"
+#include "framework/core/ui/uim.hpp"
 #include "game/app_managers/m_data.hpp"
 #include "game/app_managers/m_world.hpp"
+#include "game/app_managers/vibrations.hpp"
 
 namespace game {
 
@@ -24,12 +26,9 @@ engine::Task<> MGame::LaunchRound() {
   if (!world_) throw std::logic_error("MGame cannot launch a round: MWorld did not register");
   const bool levelBuiltInMenu = screens_.levelBuiltInMenu && screens_.levelBuiltInMenu();
   if (!levelBuiltInMenu) {
-    if (screens_.fade)
-      co_await screens_.fade(LAUNCH_FADE_IN);
-    else
-      LogWarning("No screen fade is wired: the level is rebuilt in view");
+    co_await corvane::UIM::Fade(LAUNCH_FADE_IN);
     co_await world_->LoadLevel();
-    if (screens_.fadeOut) screens_.fadeOut(LAUNCH_FADE_OUT).Forget();
+    corvane::UIM::FadeOut(LAUNCH_FADE_OUT).Forget();
   }
   if (screens_.openGameplayWindow)
     screens_.openGameplayWindow().Forget();
@@ -57,10 +56,7 @@ engine::Task<> MGame::FinishGameplay(bool victory) {
 engine::Task<> MGame::EndRound(bool victory) {
   // Only the first outcome of a round counts: both subscriptions end here.
   roundDisposables_.Clear();
-  if (screens_.playRoundEndVibration)
-    screens_.playRoundEndVibration(victory);
-  else
-    LogWarning("No round-end vibration is wired to play");
+  Vibrations::PlayVibration(victory ? VibrationsTypes::RoundWin : VibrationsTypes::RoundLose);
   co_await FinishGameplay(victory);
   OnRoundFinished.Execute(victory);
   if (victory) {

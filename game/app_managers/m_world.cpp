@@ -82,7 +82,7 @@ engine::Task<> MWorld::LoadLevel() {
   if (!data_) throw std::logic_error("MWorld cannot load a level: MData did not register");
   engine::AssetRef<engine::Template> level = GetLevel(data_->Level.Value());
 
-  engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::Quat(1.f, 0.f, 0.f, 0.f));
+  engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::math::Identity());
   LevelData* levelData = root.GetComponent<LevelData>();
   if (!levelData) {
     engine::Engine::Destroy(root);

@@ -127,3 +127,42 @@ TEST(Int2Test, TextFormStaticsAndEquality) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+class ShippedConfigsTest : public ServicesTest {};
+
+TEST_F(ShippedConfigsTest, EveryGeneralAssetLoadsWithItsShippedValues) {
+  auto dev = assets().Load<game::DevConfig>("configs/dev.asset.json");
+  auto curves = assets().Load<game::CurvesConfig>("configs/curves.asset.json");
+  auto core = assets().Load<game::CoreConfig>("configs/core.asset.json");
+  auto levels = assets().Load<game::LevelsConfig>("configs/levels.asset.json");
+  ASSERT_TRUE(dev && curves && core && levels);
+  EXPECT_FALSE(dev->EnableDevPanel || dev->SkipTutorial || dev->DisableAds);
+  ASSERT_EQ(curves->CurvePresets.size(), 2u);
+  EXPECT_FLOAT_EQ(curves->CurvePresets.at(game::CurveType::Preset2).Evaluate(0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(core->ropeShootSpeed, 30.f);
+  EXPECT_EQ(core->ropeAffectCurve.keys().size(), 3u);
+  EXPECT_EQ(levels->WhenAllLevelsCompletedChoose, game::OnAllCompletedChoose::LoopInterval);
+  EXPECT_EQ(levels->Interval, corvane::Int2(1, 3));
+  EXPECT_TRUE(log().Lines().empty());
+}
+
+TEST(LevelsConfigTest, EditingClampsTheIntervalIntoTheList) {
+  game::LevelsConfig c;
+  for (int i = 0; i < 4; ++i) c.Levels.push_back(std::make_shared<engine::Template>());
+  c.Interval = {-2, 9};
+  c.ClampInterval();
+  EXPECT_EQ(c.Interval, corvane::Int2(0, 3));
+  c.Interval = {3, 1};  // clamping keeps each end inside, it does not order them
+  c.ClampInterval();
+  EXPECT_EQ(c.Interval, corvane::Int2(3, 1));
+  EXPECT_FALSE(c.IntervalFitsLevels());
+  c.Levels.clear();
+  c.ClampInterval();
+  EXPECT_EQ(c.Interval, corvane::Int2(0, 0));
+}
+
+}  // namespace
+}  // namespace gametest

@@ -28,6 +28,7 @@ class MDynamicDifficultyTest : public ServicesTest {
     return d;
   }
   game::MData& Data() { return Registered<game::MData>(); }
+  game::MWorld& world() { return Registered<game::MWorld>(); }
   struct Counters {
     int rounds, wins, loses;
     friend bool operator==(const Counters&, const Counters&) = default;
@@ -88,6 +89,8 @@ TEST_F(MDynamicDifficultyTest, AWonRoundIsCountedBeforeTheLevelAdvances) {
   Difficulty(0, 3, 3);
   int levelSeen = -1;
   auto sub = Data().RoundsPlayed.Subscribe([&](int) { levelSeen = Data().Level.Value(); });
+  game_->SetRoundScreens({[] { return true; }, {}, {}});
+  world().LoadLevel().Result();
   game_->LaunchRound().Result();
   game_->WinConditionReached.Execute();
   engine().RunFor(0.6);
