@@ -1,6 +1,7 @@
-// The game's executable. For now: the engine loop (headless for a few simulated seconds by default), and
-// the render demo in a window or offscreen with a screenshot.
+// The game's executable: the game in a window where there is a display, headless otherwise (or with
+// --headless), on the simulated clock; and the renderer demo scene (--demo render).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -16,28 +17,41 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/demo_scene.hpp"
 #include "engine/ui/ui_renderer.hpp"
+#include "game/app_core/app_core.hpp"
+#include "game/app_core/autoplay.hpp"
+#include "game/app_core/game_app.hpp"
 
 namespace {
 
 void Usage() {
   std::printf(
       "usage: corvane-game [options]\n"
-      "  --headless          no window; the simulated clock (the default without --demo)\n"
-      "  --demo render       the renderer and UI demo scene\n"
+      "  --headless          no window, simulated clock (the default when there is no display)\n"
+      "  --seconds S         run S seconds, then quit (headless default: 20)\n"
+      "  --frames N          run N frames, then quit\n"
       "  --screenshot FILE   write a PNG of the last frame at exit (headless: drawn offscreen)\n"
-      "  --seconds S         run S seconds (default 3 headless; a window runs until closed)\n"
-      "  --frames N          run N frames\n"
+      "  --autoplay          a bot plays through the same pointer events a player makes (headless default)\n"
+      "  --no-autoplay       headless without the bot\n"
+      "  --content DIR       content folder (default: the source tree's content/)\n"
+      "  --data-dir DIR      where the saved progress lives (default: the per-user preference folder;\n"
+      "                      'memory' keeps nothing)\n"
+      "  --log-file FILE     also write the log to FILE\n"
+      "  --seed N            seed the random generator (reproducible runs)\n"
       "  --size WxH          window / offscreen size in pixels (default 540x960)\n"
+      "  --demo render       the renderer and UI demo scene instead of the game\n"
       "  --help\n");
 }
 
 struct Options {
-  bool headless = false;
+  std::optional<bool> headless;
+  std::optional<bool> autoplay;
   bool demo = false;
   std::optional<std::string> screenshot;
   std::optional<double> seconds;
   std::optional<int> frames;
   int width = 540, height = 960;
+  std::string contentDir, dataDir, logFile;
+  std::optional<std::uint64_t> seed;
 };
 
 // Returns false (after printing why) on bad flags.
@@ -52,10 +66,14 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     try {
-      if (!std::strcmp(a, "--help")) {
+      if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
         help = true;
       } else if (!std::strcmp(a, "--headless")) {
         o.headless = true;
+      } else if (!std::strcmp(a, "--autoplay")) {
+        o.autoplay = true;
+      } else if (!std::strcmp(a, "--no-autoplay")) {
+        o.autoplay = false;
       } else if (!std::strcmp(a, "--demo")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -83,6 +101,22 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         if (!v) return false;
         if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
           throw std::invalid_argument(v);
+      } else if (!std::strcmp(a, "--content")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        o.contentDir = v;
+      } else if (!std::strcmp(a, "--data-dir")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        o.dataDir = v;
+      } else if (!std::strcmp(a, "--log-file")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        o.logFile = v;
+      } else if (!std::strcmp(a, "--seed")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        o.seed = std::stoull(v);
       } else {
         std::fprintf(stderr, "corvane-game: unknown flag '%s' (see --help)\n", a);
         return false;
@@ -95,6 +129,12 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
   return true;
 }
 
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
 void Run(engine::Engine& engine, const Options& o, double defaultSeconds) {
   if (o.frames) {
     for (int i = 0; i < *o.frames && !engine.quitRequested(); ++i) engine.Step();
@@ -103,6 +143,69 @@ void Run(engine::Engine& engine, const Options& o, double defaultSeconds) {
   } else {
     while (!engine.quitRequested()) engine.Step();
   }
+}
+
+int RunDemo(const Options& o, bool headless) {
+  engine::EngineOptions eo;
+  eo.simulatedClock = headless;
+  engine::Engine engine(eo);
+  std::unique_ptr<engine::Window> window;
+  std::unique_ptr<engine::RenderPipeline> pipeline;
+  std::unique_ptr<engine::UiRenderer> ui;
+  if (!headless || o.screenshot) {
+    engine::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.offscreen = headless;
+    window = engine::Window::Open(wo);
+    pipeline = std::make_unique<engine::RenderPipeline>();
+    ui = std::make_unique<engine::UiRenderer>(*pipeline);
+    pipeline->Attach(engine, !headless);
+    window->Attach(engine);
+    window->SetTargetFrameRate(60);
+  } else {
+    engine::Screen::SetSize(o.width, o.height);
+  }
+  engine::BuildDemoScene(engine);
+  Run(engine, o, headless ? 3.0 : 0.0);
+  int code = 0;
+  if (o.screenshot) {
+    pipeline->RenderFrame();
+    code = engine::Screenshot::Capture(*o.screenshot) ? 0 : 1;
+    if (code == 0) engine::Log::Info("Screenshot: " + *o.screenshot);
+  }
+  engine::WindowEvents::Raise(engine::WindowEvent::Quit);
+  return code;
+}
+
+int RunGame(const Options& o, bool headless) {
+  game::GameOptions go;
+  go.headless = headless;
+  go.offscreenRendering = headless && o.screenshot.has_value();
+  go.width = o.width;
+  go.height = o.height;
+  go.contentDir = o.contentDir;
+  go.dataDir = o.dataDir;
+  go.logFile = o.logFile;
+  go.seed = o.seed;
+  game::GameApp app(go);
+  // Headless without a bot would only show the menu: the bot plays unless told not to.
+  std::unique_ptr<game::Autoplay> bot;
+  if (o.autoplay.value_or(headless)) bot = std::make_unique<game::Autoplay>(app.engine());
+  Run(app.engine(), o, headless ? 20.0 : 0.0);
+  engine::Log::Info("Ran " + std::to_string(engine::Time::frameCount()) + " frames (" +
+                    std::to_string(engine::Time::realtimeSinceStartup()) + " s); start-up " +
+                    (game::AppCore::AppInitialized().Value() ? "complete" : "NOT complete") + ".");
+  if (bot) engine::Log::Info(bot->Summary());
+  int code = game::AppCore::AppInitialized().Value() ? 0 : 1;
+  if (o.screenshot) {
+    if (app.Screenshot(*o.screenshot)) {
+      engine::Log::Info("Screenshot: " + *o.screenshot);
+    } else {
+      code = 1;
+    }
+  }
+  return code;
 }
 
 }  // namespace
@@ -115,46 +218,10 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
-  // Without the demo, the engine loop alone (no game yet): headless unless a screenshot is asked for.
-  const bool headless = o.headless || !o.demo;
+  bool headless = o.headless.value_or(!HasDisplay());
+  if (!o.headless && headless) engine::Log::Info("No display found: running headless (see --help).");
   try {
-    engine::EngineOptions eo;
-    eo.simulatedClock = headless;
-    engine::Engine engine(eo);
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::RenderPipeline> pipeline;
-    std::unique_ptr<engine::UiRenderer> ui;
-    if (!headless || o.screenshot) {
-      engine::WindowOptions wo;
-      wo.width = o.width;
-      wo.height = o.height;
-      wo.offscreen = headless;
-      window = engine::Window::Open(wo);
-      pipeline = std::make_unique<engine::RenderPipeline>();
-      ui = std::make_unique<engine::UiRenderer>(*pipeline);
-      // Headless runs draw only the frame they capture.
-      pipeline->Attach(engine, !headless);
-      window->Attach(engine);
-      window->SetTargetFrameRate(60);
-    } else {
-      engine::Screen::SetSize(o.width, o.height);
-    }
-    if (o.demo) {
-      engine::BuildDemoScene(engine);
-    } else {
-      engine::Log::Info("No game yet: running the engine loop headless.");
-    }
-    Run(engine, o, headless ? 3.0 : 0.0);
-    engine::Log::Info("Ran " + std::to_string(engine::Time::frameCount()) + " frames.");
-    int code = 0;
-    if (o.screenshot) {
-      // Draw the frame to capture: after presenting, the back buffer holds nothing defined.
-      pipeline->RenderFrame();
-      code = engine::Screenshot::Capture(*o.screenshot) ? 0 : 1;
-      if (code == 0) engine::Log::Info("Screenshot: " + *o.screenshot);
-    }
-    engine::WindowEvents::Raise(engine::WindowEvent::Quit);
-    return code;
+    return o.demo ? RunDemo(o, headless) : RunGame(o, headless);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvane-game: %s\n", e.what());
     return 1;

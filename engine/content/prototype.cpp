@@ -29,6 +29,11 @@ std::vector<std::unique_ptr<SceneObject>> Prototype::Build() const {
     auto object = std::make_unique<SceneObject>(p.name);
     object->SetTag(p.tag);
     object->SetLayer(p.layer);
+    if (p.transform.type) {
+      // The compiler only admits creatable transform types.
+      std::unique_ptr<Object> made = p.transform.type->Create();
+      object->ReplaceTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())));
+    }
     Transform& t = object->transform();
     t.SetLocalPosition(p.position);
     t.SetLocalRotation(p.rotation);
@@ -46,6 +51,10 @@ std::vector<std::unique_ptr<SceneObject>> Prototype::Build() const {
   // Fields after every object exists, so references can point anywhere in the instance.
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     const PrototypeObject& p = objects_[i];
+    for (const Tape& pass : p.transform.passes) {
+      TapeReplayer replay(pass, table);
+      table[i]->transform().VisitFields(replay);
+    }
     for (std::size_t c = 0; c < p.components.size(); ++c) {
       Component& component = table[i]->GetComponentAt(static_cast<int>(c) + 1);
       for (const Tape& pass : p.components[c].passes) {

@@ -32,6 +32,9 @@ struct PrototypeObject {
   Vec3 position{0.f};
   Quat rotation{1.f, 0.f, 0.f, 0.f};
   Vec3 scale{1.f};
+  // The transform's own type when it is not a plain Transform (a RectTransform for UI objects), with
+  // its field passes like a component's. `position`, `rotation`, `scale` apply to it either way.
+  PrototypeComponent transform;
   std::vector<PrototypeComponent> components;
   std::vector<int> children;  // indices, in sibling order
 };

@@ -13,9 +13,11 @@ namespace engine {
 namespace {
 using json = nlohmann::json;
 
-constexpr std::string_view kObjectKeys[] = {"components", "children"};
-constexpr std::string_view kInstanceKeys[] = {"template", "overrides", "children"};
-constexpr std::string_view kOverrideKeys[] = {"components"};
+constexpr std::string_view kObjectKeys[] = {"components", "children", "rectTransform"};
+constexpr std::string_view kInstanceKeys[] = {"template", "overrides", "children", "rectTransform"};
+constexpr std::string_view kOverrideKeys[] = {"components", "rectTransform"};
+// Looked up by name: the UI module is not a dependency of content (the loaders build without it).
+constexpr std::string_view kRectTransformType = "engine::RectTransform";
 constexpr std::string_view kComponentKeys[] = {"type"};
 
 // The placement and identity of an object, read with the field loader so that their errors read like
@@ -208,6 +210,34 @@ void TemplateCompiler::ReadHeader(const json& j, const std::string& pointer, int
     if (layer < 0) Error(json_pointer::Append(pointer, "layer"), "unknown layer '" + h.layer + "'");
     else o.layer = layer;
   }
+  if (auto it = j.find("rectTransform"); it != j.end())
+    AddRectTransform(*it, object, json_pointer::Append(pointer, "rectTransform"));
+  // The anchored layout owns a rect's x and y: a loaded x/y would be replaced at the first layout.
+  PrototypeObject& placed = out_.objects()[static_cast<std::size_t>(object)];
+  if (placed.transform.type && (placed.position.x != 0.f || placed.position.y != 0.f) &&
+      (j.contains("transform") || j.contains("rectTransform")))
+    Error(json_pointer::Append(pointer, j.contains("transform") ? "transform" : "rectTransform"),
+          "a rect object is placed by its layout: give x and y as rectTransform.anchoredPosition, "
+          "transform.position only its z");
+}
+
+void TemplateCompiler::AddRectTransform(const json& fields, int object, const std::string& pointer) {
+  if (!fields.is_object()) {
+    Error(pointer, "expected an object of RectTransform fields, got " + DescribeJson(fields));
+    return;
+  }
+  const TypeKey* type = TypeKey::Find(kRectTransformType);
+  if (!type || !type->IsA<Transform>() || !type->CanCreate()) {
+    Error(pointer, "RectTransform is not available in this build (the UI module is not linked)");
+    return;
+  }
+  PrototypeComponent& transform = out_.objects()[static_cast<std::size_t>(object)].transform;
+  if (transform.type && transform.type != type) {
+    Error(pointer, "the object already has a " + std::string(transform.type->Name()));
+    return;
+  }
+  transform.type = type;
+  pending_.push_back({object, kTransformPass, &fields, pointer});
 }
 
 const TypeKey* TemplateCompiler::ComponentType(const json& entry, const std::string& pointer) {
@@ -263,8 +293,9 @@ void TemplateCompiler::AddComponents(const json& list, int object, const std::st
 
 void TemplateCompiler::RecordPasses() {
   for (const PendingPass& p : pending_) {
+    PrototypeObject& o = out_.objects()[static_cast<std::size_t>(p.object)];
     PrototypeComponent& pc =
-        out_.objects()[static_cast<std::size_t>(p.object)].components[static_cast<std::size_t>(p.component)];
+        p.component == kTransformPass ? o.transform : o.components[static_cast<std::size_t>(p.component)];
     std::unique_ptr<Object> made = pc.type->Create();
     auto* scratch = static_cast<Component*>(made.get());
     Tape tape;
@@ -274,7 +305,9 @@ void TemplateCompiler::RecordPasses() {
         TapeReplayer replay(earlier, {});
         scratch->VisitFields(replay);
       }
-      JsonFieldReader reader(*p.fields, p.pointer, {file_, &errors_, &assets_, this, &tape}, kComponentKeys);
+      std::span<const std::string_view> reserved = kComponentKeys;
+      if (p.component == kTransformPass) reserved = {};  // a transform's fields have no "type" key
+      JsonFieldReader reader(*p.fields, p.pointer, {file_, &errors_, &assets_, this, &tape}, reserved);
       scratch->VisitFields(reader);
       reader.Finish(pc.type->Name());
     } catch (const std::exception& e) {
@@ -305,8 +338,12 @@ int TemplateCompiler::FindObject(std::string_view path, std::string& error) cons
 }
 
 int TemplateCompiler::FindComponent(int object, const TypeKey& type) const {
-  if (&type == &TypeKeyOf<Transform>()) return -2;
-  const auto& components = out_.objects()[static_cast<std::size_t>(object)].components;
+  const PrototypeObject& o = out_.objects()[static_cast<std::size_t>(object)];
+  if (type.IsA<Transform>()) {
+    const TypeKey& has = o.transform.type ? *o.transform.type : TypeKeyOf<Transform>();
+    return has.IsA(type) ? -2 : -1;
+  }
+  const auto& components = o.components;
   for (std::size_t c = 0; c < components.size(); ++c)
     if (components[c].type->IsA(type)) return static_cast<int>(c);
   return -1;

@@ -36,9 +36,11 @@ class TemplateCompiler final : public ObjectRefResolver {
   int FindComponent(int object, const TypeKey& type) const override;
 
  private:
+  // PendingPass::component of the object's transform's fields.
+  static constexpr int kTransformPass = -1;
   struct PendingPass {
     int object;
-    int component;
+    int component;  // index, or kTransformPass
     const nlohmann::json* fields;
     std::string pointer;
   };
@@ -48,6 +50,7 @@ class TemplateCompiler final : public ObjectRefResolver {
   int Append(PrototypeObject object, int parent);
   void ReadHeader(const nlohmann::json& j, const std::string& pointer, int object,
                   std::span<const std::string_view> structural);
+  void AddRectTransform(const nlohmann::json& fields, int object, const std::string& pointer);
   void AddComponents(const nlohmann::json& list, int object, const std::string& pointer);
   void AddChildren(const nlohmann::json& list, int object, const std::string& pointer);
   void AddOverrides(const nlohmann::json& overrides, int instance, const std::string& pointer,

@@ -12,7 +12,7 @@
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/math.hpp"
-#include "engine/physics/bounds.hpp"
+#include "engine/core/bounds.hpp"
 
 class btCollisionShape;
 

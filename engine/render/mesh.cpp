@@ -16,14 +16,13 @@ int Mesh::GetBlendShapeIndex(std::string_view shapeName) const {
 }
 
 Bounds Mesh::bounds() const {
-  Bounds b;
-  if (positions.empty()) return b;
-  b.min = b.max = positions[0];
+  if (positions.empty()) return {};
+  Vec3 lo = positions[0], hi = positions[0];
   for (const auto& p : positions) {
-    b.min = glm::min(b.min, p);
-    b.max = glm::max(b.max, p);
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
   }
-  return b;
+  return Bounds::FromMinMax(lo, hi);
 }
 
 void Mesh::RecalculateNormals() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/enum_traits.hpp"
+#include "engine/core/bounds.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/gl_object.hpp"
 
@@ -28,13 +29,6 @@ struct BlendShape {
   std::string name;
   std::vector<Vec3> deltaPositions;  // one per vertex, at full weight (100)
   std::vector<Vec3> deltaNormals;    // empty or one per vertex
-};
-
-struct Bounds {
-  Vec3 min{0.f};
-  Vec3 max{0.f};
-  Vec3 center() const { return (min + max) * 0.5f; }
-  Vec3 extents() const { return (max - min) * 0.5f; }
 };
 
 class Mesh {

@@ -6,12 +6,11 @@
 #include "engine/core/behaviour.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/pointer_handlers.hpp"
 #include "engine/ui/ui_event.hpp"
 
 namespace engine {
-
-class Graphic;
 
 struct ColorBlock {
   Color normalColor{1.f};

@@ -84,7 +84,7 @@ void Image::Populate(DynamicGeometry& out, const Color& c) {
 void Image::VisitFields(FieldVisitor& v) {
   Graphic::VisitFields(v);
   v.Field("sprite", sprite_);
-  v.Field("type", type_);
+  v.Field("imageType", type_);
   v.Field("fillMethod", fillMethod_);
   v.Field("fillAmount", fillAmount_);
   v.Field("fillOrigin", fillOrigin_);

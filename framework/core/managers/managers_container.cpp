@@ -72,10 +72,17 @@ engine::Task<Manager<void>*> ManagersContainer::ResolveAsync(const engine::TypeK
   engine::TaskCompletionSource<Manager<void>*> lookup;
   engine::CancellationSource timer;
   // New subscribers get the current value first: the latest registered manager is tested at once.
-  engine::Disposable subscription =
-      newRegisteredManager_.Subscribe([lookup, &managerType](const engine::Ref<Manager<void>>& latest) mutable {
+  // A registration made inside another registration's notification (a resumed lookup that lets its
+  // manager finish initialising) replaces the value being delivered, so a waiting lookup may never see
+  // its own manager go by: every notification therefore also asks the registry.
+  engine::Disposable subscription = newRegisteredManager_.Subscribe(
+      [this, lookup, &managerType](const engine::Ref<Manager<void>>& latest) mutable {
         Manager<void>* m = latest.Get();
-        if (m && &m->GetType() == &managerType) lookup.TrySetResult(m);
+        if (m && &m->GetType() == &managerType) {
+          lookup.TrySetResult(m);
+        } else if (Manager<void>* registered = Resolve(managerType)) {
+          lookup.TrySetResult(registered);
+        }
       });
   if (!lookup.IsCompleted()) TimeOut(lookup, timeOut, timer.Token()).Forget();
   Manager<void>* found = co_await lookup.GetTask();

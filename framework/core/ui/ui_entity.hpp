@@ -15,8 +15,6 @@
 #include "engine/async/task.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/reactive/subscription_bag.hpp"
-// button.hpp needs Graphic complete and does not include it itself.
-#include "engine/ui/graphic.hpp"
 #include "engine/ui/button.hpp"
 #include "framework/utilities/mb_with_log.hpp"
 

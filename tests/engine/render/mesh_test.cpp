@@ -21,7 +21,7 @@ TEST(MeshTest, PrimitivesAreValidAndWoundOutward) {
     SCOPED_TRACE(std::string(EnumName(row.kind)));
     EXPECT_NO_THROW(m.Validate());
     ASSERT_GT(m.indices.size(), 0u);
-    const Vec3 centre = m.bounds().center();
+    const Vec3 centre = m.bounds().center;
     int wrong = 0;
     for (std::size_t i = 0; i < m.indices.size(); i += 3) {
       const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
@@ -32,8 +32,8 @@ TEST(MeshTest, PrimitivesAreValidAndWoundOutward) {
     }
     EXPECT_EQ(wrong, 0);
   }
-  EXPECT_EQ(Mesh::Primitive(PrimitiveMesh::Box)->bounds().extents(), Vec3(0.5f));
-  EXPECT_NEAR(Mesh::Primitive(PrimitiveMesh::Capsule)->bounds().extents().y, 1.f, 1e-5f);
+  EXPECT_EQ(Mesh::Primitive(PrimitiveMesh::Box)->bounds().extents, Vec3(0.5f));
+  EXPECT_NEAR(Mesh::Primitive(PrimitiveMesh::Capsule)->bounds().extents.y, 1.f, 1e-5f);
   EXPECT_EQ(Mesh::Primitive(PrimitiveMesh::Quad)->normals[0], Vec3(0, 0, -1));
 }
 

@@ -75,6 +75,14 @@ class MBad final : public Manager<MBad> {
   void OnDestroy() override { Manager::OnDestroy(); }
 };
 
+// Waits for MGated in its initialisation, so it registers inside MGated's registration.
+class MDependent final : public Manager<MDependent> {
+  ENGINE_OBJECT(MDependent, corvane::Manager<MDependent>)
+
+ protected:
+  Task<> ManagerInitialization() override { co_await Managers::ResolveAsync<MGated>(); }
+};
+
 class ManagersTest : public corvane::testing::CorvaneTest {
  protected:
   template <class M>
@@ -103,6 +111,20 @@ TEST_F(ManagersTest, RegistersOnlyWhenItsInitialisationCompletesAndWakesWaitingL
   ASSERT_TRUE(lookup.IsCompleted());
   EXPECT_EQ(lookup.Result(), &m);
   EXPECT_EQ(Managers::Resolve<MGated>(), &m);
+}
+
+TEST_F(ManagersTest, ALookupWaitingBehindANestedRegistrationStillCompletes) {
+  // The dependent's lookup waits first; when the gated manager registers, the dependent resumes and
+  // registers inside that notification. A lookup that started waiting after it must not miss the
+  // gated manager going by.
+  MGated& gated = Make<MGated>("Gated");
+  Make<MDependent>("Dependent");
+  Task<MGated*> late = Managers::ResolveAsync<MGated>();
+  gated.gate.SetResult();
+  EXPECT_NE(Managers::Resolve<MDependent>(), nullptr);
+  ASSERT_TRUE(late.IsCompleted());
+  EXPECT_EQ(late.Result(), &gated);
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
 }
 
 TEST_F(ManagersTest, AnAbortedManagerTimesOutAfterThirtySecondsOfRealTime) {

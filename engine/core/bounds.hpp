@@ -1,5 +1,5 @@
 #pragma once
-// An axis-aligned box in world space, as colliders report their extent.
+// An axis-aligned box: colliders report their world extent with it, meshes their local one.
 
 #include "engine/core/math.hpp"
 

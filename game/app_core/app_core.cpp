@@ -1,0 +1,65 @@
+#include "game/app_core/app_core.hpp"
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/publisher_sdk.hpp"
+#include "engine/platform/window.hpp"
+#include "framework/core/ecs/esystems.hpp"
+#include "framework/core/managers/managers.hpp"
+#include "framework/core/operations/operations.hpp"
+#include "framework/core/ui/uim.hpp"
+#include "framework/utilities/engine_session.hpp"
+#include "game/app_core/app_parameters.hpp"
+#include "game/app_managers/m_world.hpp"
+#include "game/app_managers/sound.hpp"
+#include "game/app_operations/preload_operation.hpp"
+#include "game/ui/uiw_main.hpp"
+
+namespace game {
+
+engine::ObservableValue<bool>& AppCore::AppInitialized() {
+  static std::uint64_t session = 0;
+  static std::unique_ptr<engine::ObservableValue<bool>> value;
+  if (!value || session != corvane::CurrentEngineSession()) {
+    session = corvane::CurrentEngineSession();
+    value = std::make_unique<engine::ObservableValue<bool>>(false);
+  }
+  return *value;
+}
+
+void AppCore::SetAppParameters() {
+  if (engine::Window* window = engine::Window::Current()) window->SetTargetFrameRate(TARGET_FRAME_RATE);
+#if defined(CORVANE_SHIPPING)
+  engine::Input::SetMultiTouchEnabled(false);
+  engine::Log::SetEnabled(false);
+#endif
+}
+
+void AppCore::OnCreate() {
+  // Systems that ask for it join their catalogue with the scene, before any start sequence step.
+  corvane::ESystems::RegisterSystemsAutomatically();
+}
+
+void AppCore::OnStart() { StartSequence().Forget(); }
+
+engine::Task<> AppCore::StartSequence() {
+  SetAppParameters();
+  co_await corvane::Operations::Run<PreloadOperation>();
+  co_await corvane::Managers::AllManagersRegistration();
+  co_await corvane::ESystems::AllSystemsInitialization();
+  if (AppParameters::LoadLevelInMenu) {
+    MWorld* world = co_await corvane::Managers::ResolveAsync<MWorld>();
+    if (world) co_await world->LoadLevel();
+  }
+  AppInitialized().SetValue(true);
+  co_await corvane::UIM::OpenWindow<UIWMain>();
+  co_await corvane::UIM::FadeOut(FADE_OUT_DURATION);
+  corvane::UIM::SetFadeColor(engine::Color(0.f, 0.f, 0.f, 1.f));
+  Sound::PlayMusic(MusicTypes::DefaultMusic);
+  engine::PublisherSdk::Current().SetUp();
+}
+
+}  // namespace game

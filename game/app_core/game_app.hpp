@@ -1,0 +1,75 @@
+#pragma once
+// The assembled game: the engine, a window (on screen, or offscreen for screenshots) or none, the
+// platform services, the content, and the loading scene that starts everything. The executable and the
+// whole-game tests build one; destroying it tears down in reverse order after a last save.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+class AssetDatabase;
+class FileLogSink;
+class PreferenceAutoSave;
+class RenderPipeline;
+class UiRenderer;
+class Window;
+}  // namespace engine
+
+namespace game {
+
+struct GameOptions {
+  // No window and the simulated clock (each frame 1/60 s of real and game time, as fast as possible).
+  bool headless = true;
+  // Headless runs make an offscreen GL context only when they must draw (screenshots).
+  bool offscreenRendering = false;
+  int width = 540;
+  int height = 960;
+  // Empty: the source tree's content/.
+  std::filesystem::path contentDir;
+  // Where the preference store lives; empty: the per-user preference path; "memory": nothing kept.
+  std::string dataDir;
+  std::optional<std::uint64_t> seed;
+  std::string logFile;
+  // Starting scene (the loading screen, which loads the game scene).
+  std::string firstScene = "Loading";
+};
+
+class GameApp {
+ public:
+  static constexpr const char* kOrganisation = "Corvane";
+  static constexpr const char* kApplication = "Corvane";
+
+  // Throws std::runtime_error with a clear reason when the game cannot start (no GL context for a
+  // window, a content folder that does not exist, a first scene that does not load).
+  explicit GameApp(const GameOptions& options);
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  engine::Engine& engine() { return *engine_; }
+  engine::AssetDatabase& assets() { return *assets_; }
+  const GameOptions& options() const { return options_; }
+
+  // Draws the current frame (offscreen when headless) and writes it as PNG; false when it cannot.
+  bool Screenshot(const std::string& path);
+  // Writes the preference store now (also done on focus loss, going to background and quit).
+  void SaveProgress();
+
+ private:
+  GameOptions options_;
+  std::shared_ptr<engine::FileLogSink> fileLog_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::Window> window_;
+  std::unique_ptr<engine::RenderPipeline> pipeline_;
+  std::unique_ptr<engine::UiRenderer> ui_;
+  std::unique_ptr<engine::AssetDatabase> assets_;
+  std::unique_ptr<engine::PreferenceAutoSave> autoSave_;
+  std::uint64_t windowEvents_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#include "game/ui/uiw_main.hpp"
+
+#include "engine/async/delay.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/ui/image.hpp"
+#include "framework/core/managers/managers.hpp"
+#include "game/app_core/app_parameters.hpp"
+#include "game/app_managers/m_game.hpp"
+
+namespace game {
+
+void UIWMain::VisitFields(engine::FieldVisitor& v) {
+  corvane::UIWindow::VisitFields(v);
+  v.Field("_blurObject", _blurObject);
+  v.Field("_playButton", _playButton);
+}
+
+engine::Task<> UIWMain::OnCreation() {
+  engine::Ref<UIWMain> self(this);
+  if (_playButton) {
+    // The template's click binding: the play button starts the round.
+    _playButton->onClick.AddListener([self] {
+      if (self) self->OnPlayButtonClick();
+    });
+  }
+  MGame* game = co_await corvane::Managers::ResolveAsync<MGame>();
+  if (!self) co_return;
+  _game = game;
+  engine::SceneObject* blur = _blurObject.Get();
+  engine::Image* image = blur ? blur->GetComponent<engine::Image>() : nullptr;
+  if (image && image->material()) {
+    // A private copy, so that fading the blur affects this window only.
+    _blurMaterial = image->material()->Clone();
+    image->SetMaterial(_blurMaterial);
+    _bluredValue = _blurMaterial->GetFloat(BLUR_PROPERTY);
+  } else if (blur) {
+    LogWarning("The blur object carries no image with a material; the menu shows no blur.");
+  }
+}
+
+void UIWMain::OnShowBegin() {
+  if (engine::Button* play = _playButton.Get()) play->gameObject().SetActive(true);
+  if (_blurMaterial) _blurMaterial->SetFloat(BLUR_PROPERTY, _bluredValue);
+  if (engine::SceneObject* blur = _blurObject.Get()) blur->SetActive(AppParameters::LoadLevelInMenu);
+}
+
+void UIWMain::OnPlayButtonClick() { LaunchRound().Forget(); }
+
+engine::Task<> UIWMain::LaunchRound() {
+  engine::Ref<UIWMain> self(this);
+  ShowtimeDisposables().Clear();
+  if (engine::Button* play = _playButton.Get()) play->gameObject().SetActive(false);
+  if (AppParameters::LoadLevelInMenu) {
+    if (std::shared_ptr<engine::Material> material = _blurMaterial) {
+      engine::Tween::To([material] { return material->GetFloat(BLUR_PROPERTY); },
+                        [material](float size) { material->SetFloat(BLUR_PROPERTY, size); }, 0.f, BLUR_FADE)
+          .SetLink(*this);
+    }
+    co_await engine::Delay(BLUR_FADE);
+  }
+  if (!self) co_return;
+  if (!_game) {
+    LogError("The round cannot start: the round manager was not found.");
+    co_return;
+  }
+  co_await _game->LaunchRound();
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// Whole-game helpers: the real content, headless, on the simulated clock, with a data folder of its own.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "game/app_core/game_app.hpp"
+
+namespace game::e2e {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& tag);
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+GameOptions HeadlessOptions(const std::filesystem::path& dataDir);
+
+// Steps frames until `done` holds or `seconds` of simulated time pass; true when it held.
+bool RunUntil(GameApp& app, const std::function<bool()>& done, double seconds);
+
+// Start-up complete: initialised, the main window current, the fade lifted.
+bool AtMainMenu();
+
+}  // namespace game::e2e
