@@ -9,6 +9,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/render/material.hpp"
+#include "framework/modules/data/prefs_codec.hpp"
 #include "game/configs/color_scheme.hpp"
 #include "tests/game/app_managers/services_fixture.hpp"
 
@@ -56,9 +57,10 @@ class MColorSchemesTest : public ServicesTest {
       if (withConfig) m._schemesConfig = config_;
     });
   }
-  // The saved progress at `level`, then the level and round managers.
+  // The saved progress at `level` (as a previous run left it), then the level and round managers.
   void MakeServices(int level = 0) {
-    MakeData().Level = level;
+    SaveLevel(level);
+    MakeData();
     MakeConfig();
     world_ = &MakeWorld();
     game_ = &Make<game::MGame>("MGame");
@@ -71,6 +73,7 @@ class MColorSchemesTest : public ServicesTest {
     EXPECT_EQ(corvane::Managers::Resolve<MColorSchemes>(), &schemes);
     return schemes;
   }
+  static void SaveLevel(int level) { corvane::PrefsCodec::SetInt("Level", level); }
   void Reload() { world_->LevelReloading.Execute(); }
   void Finish(bool victory) { game_->OnRoundFinished.Execute(victory); }
   static ColorSchemes Current(const MColorSchemes& m) { return m.CurrentColorScheme().Value(); }
@@ -109,20 +112,20 @@ TEST_F(MColorSchemesTest, LevelFormulaCyclesEachSchemeForIntervalLevels) {
 }
 
 TEST_F(MColorSchemesTest, ProgressionStartsFromTheSavedLevelAndReloadsFollowIt) {
-  MColorSchemes& schemes = Ready(ColorSchemeChangeLogic::ChangeWithLevelProgression, 1, 3);
-  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme1);
-  EXPECT_EQ(red_->color(), kScheme1Red);
+  MColorSchemes& schemes = Ready(ColorSchemeChangeLogic::ChangeWithLevelProgression, 1, 5);
+  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme3);
+  EXPECT_EQ(blue_->color(), kScheme3Blue);
   int notifications = 0;
   engine::SubscriptionBag bag;
   bag.Add(schemes.CurrentColorScheme().SkipCurrent().Subscribe([&](const ColorSchemes&) { ++notifications; }));
   // The saved level has not changed: same scheme, no notification.
   Reload();
-  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme1);
+  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme3);
   EXPECT_EQ(notifications, 0);
-  Registered<game::MData>().Level = 4;
-  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme1);  // only a reload changes it
+  Registered<game::MData>().Level = 6;
+  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme3);  // only a reload changes it
   Reload();
-  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme2);
+  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme1);
   EXPECT_EQ(notifications, 1);
 }
 
@@ -240,6 +243,17 @@ TEST_F(MColorSchemesTest, AStartUpSchemeIsChosenAtRandomForTheRandomLogics) {
     engine::Engine::DestroyNow(schemes.gameObject());
   }
   EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(MColorSchemesTest, WithoutTheLevelManagersTheStartSchemeStaysAfterTheTimeOut) {
+  config_->ChangeLogic = ColorSchemeChangeLogic::ChangeWithLevelProgression;
+  MColorSchemes& schemes = MakeSchemes();
+  SaveLevel(2);
+  MakeData();
+  engine().RunFor(corvane::ManagersContainer::DEFAULT_TIMEOUT + 0.1);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "[ManagersContainer]: Awaiting for game::MWorld Manager timed out!"));
+  EXPECT_EQ(Current(schemes), ColorSchemes::ColorScheme3);
+  EXPECT_EQ(blue_->color(), kScheme3Blue);
 }
 
 TEST(ColorSchemeTidy, ListsAreBroughtIntoAgreement) {

@@ -282,6 +282,19 @@ TEST_F(MSoundTest, ADisableWhileWaitingForTheSavedProgressDropsThatWait) {
   EXPECT_EQ(Played(), (Lines{"click @0.50"}));
 }
 
+TEST_F(MSoundTest, WithoutSavedProgressItRegistersAfterTheTimeOutWithSoundOff) {
+  MSound& sound = MakeSound();
+  corvane::UIManager& ui = MakeUI();
+  engine().RunFor(corvane::ManagersContainer::DEFAULT_TIMEOUT + 0.1);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "[ManagersContainer]: Awaiting for game::MData Manager timed out!"));
+  EXPECT_EQ(corvane::Managers::Resolve<MSound>(), &sound);
+  EXPECT_FALSE(sound.SoundEnabled.Value());
+  EXPECT_TRUE(music_source_->mute());
+  ui.UiButtonClicked.Execute();
+  sound.PlayMusic(MusicTypes::DefaultMusic);
+  EXPECT_TRUE(Played().empty());
+}
+
 TEST_F(MSoundTest, TheShippedTemplateRegistersWithEveryClipInPlace) {
   auto tmpl = assets().Load<engine::Template>("prefabs/managers/m_sound.prefab.json");
   ASSERT_NE(tmpl, nullptr);

@@ -179,6 +179,21 @@ TEST_F(MVibrationsTest, AButtonClickVibratesSubjectToTheVibrationSwitch) {
   EXPECT_EQ(Requests(), (Lines{"vibrate 10ms x10"}));
 }
 
+TEST_F(MVibrationsTest, TheEndOfARoundVibratesByItsOutcome) {
+  MakeVibrations();
+  MakeData();
+  MakeConfig();
+  MakeWorld();
+  game::MGame& game = Make<game::MGame>("MGame");
+  MakeUI();
+  game.EndRound(true).Forget();
+  Frames(40);
+  game.EndRound(false).Forget();
+  Frames(1);
+  EXPECT_EQ(Requests(), (Lines{"vibrate 120ms x150"}));  // RoundLose has no entry here
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "<b>[MVibrations]:</b> RoundLose vibration is missing"));
+}
+
 TEST_F(MVibrationsTest, TheShippedTemplateHasAnEntryForEveryType) {
   auto tmpl = assets().Load<engine::Template>("prefabs/managers/m_vibrations.prefab.json");
   ASSERT_NE(tmpl, nullptr);
