@@ -1,6 +1,7 @@
 #include "game/app_core/app_core.hpp"
 
 #include <cstdint>
+#include <string>
 #include <memory>
 
 #include "engine/core/log.hpp"
@@ -43,23 +44,35 @@ void AppCore::OnCreate() {
   corvane::ESystems::RegisterSystemsAutomatically();
 }
 
-void AppCore::OnStart() { StartSequence().Forget(); }
+void AppCore::OnStart() { StartSequence(engine::Ref<AppCore>(this)).Forget(); }
 
-engine::Task<> AppCore::StartSequence() {
+engine::Task<> AppCore::StartSequence(engine::Ref<AppCore> self) {
+  // Each step says when it is done, so that the log shows the order (the logger is off in a release).
+  auto step = [&self](const char* what) {
+    if (AppCore* core = self.Get()) core->Log(std::string("Start sequence: ") + what);
+  };
   SetAppParameters();
   co_await corvane::Operations::Run<PreloadOperation>();
+  step("preload done");
   co_await corvane::Managers::AllManagersRegistration();
+  step("every manager registered");
   co_await corvane::ESystems::AllSystemsInitialization();
+  step("every system initialised");
   if (AppParameters::LoadLevelInMenu) {
     MWorld* world = co_await corvane::Managers::ResolveAsync<MWorld>();
     if (world) co_await world->LoadLevel();
+    step("level built behind the menu");
   }
   AppInitialized().SetValue(true);
+  step("application initialised");
   co_await corvane::UIM::OpenWindow<UIWMain>();
+  step("main window open");
   co_await corvane::UIM::FadeOut(FADE_OUT_DURATION);
+  step("fade lifted");
   corvane::UIM::SetFadeColor(engine::Color(0.f, 0.f, 0.f, 1.f));
   Sound::PlayMusic(MusicTypes::DefaultMusic);
   engine::PublisherSdk::Current().SetUp();
+  step("music started, publisher SDK set up");
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 // the default music, and the publisher SDK's set-up.
 
 #include "engine/async/task.hpp"
+#include "engine/core/ref.hpp"
 #include "engine/reactive/observable_value.hpp"
 #include "framework/utilities/mb_with_log.hpp"
 
@@ -29,7 +30,7 @@ class AppCore final : public corvane::MBWithLog {
   void OnStart() override;
 
  private:
-  static engine::Task<> StartSequence();
+  static engine::Task<> StartSequence(engine::Ref<AppCore> self);
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/preference_store.hpp"
@@ -49,6 +50,13 @@ TEST(StartUp, HeadlessStartReachesTheMainMenuInTheDocumentedOrder) {
     EXPECT_EQ(app.engine().persistentScene().Find("LoadingScreen"), nullptr);
   }
   EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << log.Lines(engine::LogLevel::Error).front();
+  std::vector<std::string> sequence;
+  for (const std::string& line : log.Lines())
+    if (line.rfind("<b>[AppCore]:</b> Start sequence: ", 0) == 0) sequence.push_back(line.substr(34));
+  EXPECT_EQ(sequence, (std::vector<std::string>{"preload done", "every manager registered", "every system initialised",
+                                                "level built behind the menu", "application initialised",
+                                                "main window open", "fade lifted",
+                                                "music started, publisher SDK set up"}));
 
   // Every saved key is in the store, with its encoding (0 integer, 1 float, 2 text).
   std::string rows = Shell("sqlite3 '" + (data.path() / engine::PreferenceStore::kFileName).string() +
