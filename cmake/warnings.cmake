@@ -5,3 +5,7 @@ target_compile_options(corvane_warnings INTERFACE
 if(CORVANE_WERROR)
   target_compile_options(corvane_warnings INTERFACE -Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 at -O3 reports impossible overlaps inside libstdc++'s own string code (GCC bug 105329).
+  target_compile_options(corvane_warnings INTERFACE -Wno-restrict)
+endif()
