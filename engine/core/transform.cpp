@@ -8,6 +8,12 @@
 namespace engine {
 
 void Transform::Invalidate() {
+  // A stale transform's subtree is stale too (reading a world placement reads its ancestors' first), and
+  // its versions already moved past every reader's: nothing below needs visiting again.
+  if (dirty_) {
+    ++version_;
+    return;
+  }
   ++version_;
   dirty_ = true;
   for (const auto& child : gameObject().children_) child->transform_->Invalidate();

@@ -73,7 +73,8 @@ class Transform : public Component {
   // Descendant by path of names, "Rig/Hips/Head"; null when absent.
   Transform* Find(std::string_view path) const;
 
-  // Bumped on every change of this transform or of an ancestor; cheap change detection for adapters.
+  // Cheap change detection for adapters: bumped on every change of this transform, and on a change of
+  // an ancestor that comes after this transform's world placement was last read.
   unsigned version() const { return version_; }
 
  protected:

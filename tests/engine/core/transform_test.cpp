@@ -80,6 +80,27 @@ TEST_F(TransformTest, ReparentingKeepsOrReplacesTheWorldPlacement) {
   ExpectNear(c.transform().position(), p.transform().TransformPoint(c.transform().localPosition()), "local kept");
 }
 
+TEST_F(TransformTest, DescendantsSeeEveryAncestorMoveThroughTheirVersion) {
+  SceneObject& p = engine().CreateObject("p");
+  SceneObject& c = p.CreateChild("c");
+  SceneObject& g = c.CreateChild("g");
+  g.transform().SetLocalPosition({0, 0, 1});
+  // A reader (the physics adapter) remembers the version with the placement it read.
+  unsigned seen = g.transform().version();
+  g.transform().position();
+  p.transform().SetPosition({1, 0, 0});
+  EXPECT_NE(g.transform().version(), seen) << "a move of an ancestor after the read shows";
+  // Two moves without a read in between: the version has moved on once, and the placement is exact.
+  c.transform().SetLocalPosition({0, 2, 0});
+  p.transform().SetPosition({3, 0, 0});
+  EXPECT_NE(g.transform().version(), seen);
+  ExpectNear(g.transform().position(), {3, 2, 1}, "placement after unread moves");
+  seen = g.transform().version();
+  p.transform().SetPosition({4, 0, 0});
+  EXPECT_NE(g.transform().version(), seen) << "read again, so the next move shows again";
+  ExpectNear(g.transform().position(), {4, 2, 1}, "placement");
+}
+
 TEST_F(TransformTest, SiblingOrderAndLookAt) {
   SceneObject& p = engine().CreateObject("p");
   SceneObject& a = p.CreateChild("a");
