@@ -318,13 +318,13 @@ void Engine::RunBehaviours(BehaviourList& list, Handler handler) {
 
 void Engine::OnBehaviourEnabled(Behaviour& b) {
   if (!b.started_) {
-    if (b.startSlot_ < 0) AddTo(starts_, b, b.startSlot_);
+    if (b.startSlot_ < 0) AddTo(starts_, b, &Behaviour::startSlot_);
     return;
   }
   std::uint32_t mask = b.GetType().ImplementedHandlers();
-  if (HasHandler(mask, Handler::OnUpdate) && b.updateSlot_ < 0) AddTo(updates_, b, b.updateSlot_);
-  if (HasHandler(mask, Handler::OnFixedUpdate) && b.fixedSlot_ < 0) AddTo(fixedUpdates_, b, b.fixedSlot_);
-  if (HasHandler(mask, Handler::OnLateUpdate) && b.lateSlot_ < 0) AddTo(lateUpdates_, b, b.lateSlot_);
+  if (HasHandler(mask, Handler::OnUpdate) && b.updateSlot_ < 0) AddTo(updates_, b, &Behaviour::updateSlot_);
+  if (HasHandler(mask, Handler::OnFixedUpdate) && b.fixedSlot_ < 0) AddTo(fixedUpdates_, b, &Behaviour::fixedSlot_);
+  if (HasHandler(mask, Handler::OnLateUpdate) && b.lateSlot_ < 0) AddTo(lateUpdates_, b, &Behaviour::lateSlot_);
 }
 
 void Engine::OnBehaviourDisabled(Behaviour& b) {
@@ -334,8 +334,11 @@ void Engine::OnBehaviourDisabled(Behaviour& b) {
   RemoveFrom(lateUpdates_, b.lateSlot_);
 }
 
-void Engine::AddTo(BehaviourList& list, Behaviour& b, int& slot) {
-  slot = static_cast<int>(list.items.size());
+void Engine::AddTo(BehaviourList& list, Behaviour& b, int Behaviour::* slot) {
+  // Lists are compacted after each pass over them; churn between passes (many enables and disables in
+  // one frame, or frames that never come) must not grow them without bound.
+  if (list.holes > 64 && static_cast<std::size_t>(list.holes) * 2 > list.items.size()) Compact(list, slot);
+  b.*slot = static_cast<int>(list.items.size());
   list.items.push_back(&b);
 }
 

@@ -111,7 +111,7 @@ class Engine {
   // Called by SceneObject as behaviours enter and leave the enabled state.
   void OnBehaviourEnabled(Behaviour& b);
   void OnBehaviourDisabled(Behaviour& b);
-  void AddTo(BehaviourList& list, Behaviour& b, int& slot);
+  void AddTo(BehaviourList& list, Behaviour& b, int Behaviour::* slot);
   void RemoveFrom(BehaviourList& list, int& slot);
   void Compact(BehaviourList& list, int Behaviour::* slot);
 
