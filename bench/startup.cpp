@@ -5,22 +5,10 @@
 #include <memory>
 
 #include "engine/core/log.hpp"
-#include "engine/ui/canvas_group.hpp"
-#include "framework/core/managers/managers.hpp"
-#include "framework/core/ui/ui_manager.hpp"
-#include "game/app_core/app_core.hpp"
 #include "game/app_core/game_app.hpp"
-#include "game/ui/uiw_main.hpp"
+#include "game/app_core/main_menu_state.hpp"
 
 namespace {
-
-bool AtMainMenu() {
-  if (!game::AppCore::AppInitialized().Value()) return false;
-  auto* ui = corvane::Managers::Resolve<corvane::UIManager>();
-  corvane::UIWindow* current = ui ? ui->CurrentWindow().Value().Get() : nullptr;
-  engine::CanvasGroup* fade = ui ? ui->FadeCanvasGroup() : nullptr;
-  return current && &current->GetType() == &game::UIWMain::StaticType() && fade && fade->alpha() == 0.f;
-}
 
 void BM_HeadlessStartToMainMenu(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
@@ -30,7 +18,7 @@ void BM_HeadlessStartToMainMenu(benchmark::State& state) {
     o.dataDir = "memory";
     auto app = std::make_unique<game::GameApp>(o);
     frames = 0;
-    while (!AtMainMenu() && frames < 3600) {
+    while (!game::AtMainMenu() && frames < 3600) {
       app->engine().Step();
       ++frames;
     }

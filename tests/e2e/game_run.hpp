@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/app_core/game_app.hpp"
+#include "game/app_core/main_menu_state.hpp"
 
 namespace game::e2e {
 
@@ -24,8 +25,5 @@ GameOptions HeadlessOptions(const std::filesystem::path& dataDir);
 
 // Steps frames until `done` holds or `seconds` of simulated time pass; true when it held.
 bool RunUntil(GameApp& app, const std::function<bool()>& done, double seconds);
-
-// Start-up complete: initialised, the main window current, the fade lifted.
-bool AtMainMenu();
 
 }  // namespace game::e2e
