@@ -1,13 +1,18 @@
 #include "framework/core/ecs/entities_container.hpp"
 
+#include <vector>
+
 #include "engine/core/engine.hpp"
 #include "framework/core/ecs/component_bit.hpp"
 #include "framework/core/ecs/entity.hpp"
+#include "framework/core/ecs/on_entity_system.hpp"
 
 namespace corvane {
 namespace {
 // Before the per-after-update streams, so that they see this frame's recomputations.
 constexpr int kRecomputationOrder = engine::hook_order::kStreams - 1;
+// Told to every watcher, whatever its filter: joining, leaving, a recomputation of unknown extent.
+constexpr std::uint64_t kEveryType = ~std::uint64_t{0};
 }  // namespace
 
 void EntitiesContainer::OnCreate() {
@@ -26,18 +31,62 @@ void EntitiesContainer::OnDestroy() {
 void EntitiesContainer::RegisterEntity(Entity& entity) {
   if (!registered_.Insert(entity)) return;
   entity.registered_ = true;
+  TellWatchers(kEveryType, true, [&](OnEntitySystem& s) { s.HandleRegistered(entity); });
   EntityRegistered.Execute(&entity);
 }
 
 void EntitiesContainer::UnregisterEntity(Entity& entity) {
   if (!registered_.Erase(entity)) return;
   entity.registered_ = false;
+  TellWatchers(kEveryType, true, [&](OnEntitySystem& s) { s.HandleUnregistered(entity); });
   EntityUnregistered.Execute(&entity);
 }
 
-void EntitiesContainer::UpdateEntityRegistration(Entity& entity) {
+void EntitiesContainer::UpdateEntityRegistration(Entity& entity) { UpdateEntityRegistration(entity, kEveryType, true); }
+
+void EntitiesContainer::UpdateEntityRegistration(Entity& entity, std::uint64_t changed, bool changedBeyond) {
   if (!entity.registered_) return;
+  TellWatchers(changed, changedBeyond, [&](OnEntitySystem& s) { s.HandleUpdated(entity); });
   EntityRegistrationUpdated.Execute(&entity);
+}
+
+template <class F>
+void EntitiesContainer::TellWatchers(std::uint64_t changed, bool changedBeyond, F&& tell) {
+  ++telling_;
+  // Watchers added by a handler land past `n`; removed ones turn null where they stand.
+  const std::size_t n = watchers_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Watcher& w = watchers_[i];
+    if (!w.system) continue;
+    // A filter that names no changed type gives the same answer as before (a system without filters
+    // names none, so only joining and leaving reach it).
+    if (changed != kEveryType && (w.mask & changed) == 0 && !(w.beyond && changedBeyond)) continue;
+    tell(*w.system);
+  }
+  if (--telling_ == 0 && watcherHoles_) {
+    std::erase_if(watchers_, [](const Watcher& w) { return w.system == nullptr; });
+    watcherHoles_ = false;
+  }
+}
+
+engine::Disposable EntitiesContainer::Watch(OnEntitySystem& system) {
+  const TypeSet& required = system.RequiredComponents();
+  const TypeSet& excluded = system.ExcludedComponents();
+  watchers_.push_back(Watcher{required.FirstWord() | excluded.FirstWord(),
+                              required.AnyBeyondFirstWord() || excluded.AnyBeyondFirstWord(), &system});
+  engine::Ref<EntitiesContainer> self(this);
+  OnEntitySystem* watcher = &system;
+  return engine::Disposable::FromAction([self, watcher] {
+    EntitiesContainer* container = self.Get();
+    if (!container) return;
+    for (Watcher& w : container->watchers_)
+      if (w.system == watcher) w.system = nullptr;
+    if (container->telling_ > 0) {
+      container->watcherHoles_ = true;
+    } else {
+      std::erase_if(container->watchers_, [](const Watcher& w) { return w.system == nullptr; });
+    }
+  });
 }
 
 std::vector<Entity*> EntitiesContainer::GetAllEntitiesWithComponent(const engine::TypeKey& componentType) const {

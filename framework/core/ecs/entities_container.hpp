@@ -3,6 +3,10 @@
 // joins, recomputes its enabled component types, or leaves; systems decide from those announcements which
 // entities they act on.
 //
+// Entity-filtered systems are told first, through the watcher list rather than the streams: a
+// recomputation reaches only the systems whose filter names a type that changed, so with many systems
+// a switch costs what it concerns, not one call per system. The streams' subscribers come after them.
+//
 // Invariant: an entity is registered exactly while its Entity behaviour is enabled on an active object.
 // Entries are raw pointers for speed; the invariant (an entity unregisters in its disable handler, which
 // always runs before it is destroyed) keeps them valid.
@@ -13,12 +17,14 @@
 #include "engine/core/frame_stage.hpp"
 #include "engine/core/type_key.hpp"
 #include "engine/reactive/command_stream.hpp"
+#include "engine/reactive/disposable.hpp"
 #include "framework/core/ecs/entity_set.hpp"
 #include "framework/utilities/singleton.hpp"
 
 namespace corvane {
 
 class Entity;
+class OnEntitySystem;
 
 class EntitiesContainer final : public Singleton<EntitiesContainer> {
   ENGINE_OBJECT(EntitiesContainer, Singleton<EntitiesContainer>)
@@ -33,6 +39,13 @@ class EntitiesContainer final : public Singleton<EntitiesContainer> {
   void RegisterEntity(Entity& entity);
   void UnregisterEntity(Entity& entity);
   void UpdateEntityRegistration(Entity& entity);
+  // The same, told that only the types of `changed` (first 64 bits) and, when `changedBeyond`, some later
+  // ones may have changed since the entity's previous announcement.
+  void UpdateEntityRegistration(Entity& entity, std::uint64_t changed, bool changedBeyond);
+
+  // A system's filter joins the watcher list until the handle is disposed. A watcher added during an
+  // announcement is not told of it; one removed is not told any more.
+  engine::Disposable Watch(OnEntitySystem& system);
 
   // A new list of the registered entities whose last computed enabled types hold `componentType`.
   std::vector<Entity*> GetAllEntitiesWithComponent(const engine::TypeKey& componentType) const;
@@ -55,6 +68,17 @@ class EntitiesContainer final : public Singleton<EntitiesContainer> {
 
  private:
   void RunRecomputations();
+  template <class F>
+  void TellWatchers(std::uint64_t changed, bool changedBeyond, F&& tell);
+
+  struct Watcher {
+    std::uint64_t mask;  // required and excluded types among the first 64
+    bool beyond;         // the filter names a later type
+    OnEntitySystem* system;  // null once removed; the list is compacted outside announcements
+  };
+  std::vector<Watcher> watchers_;
+  int telling_ = 0;
+  bool watcherHoles_ = false;
 
   EntitySet registered_;
   std::uint32_t nextIndex_ = 0;

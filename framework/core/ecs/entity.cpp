@@ -10,7 +10,10 @@ namespace corvane {
 
 Entity::~Entity() {
   for (Catalogued& entry : allComponents_)
-    if (entry.component) entry.component->cataloguedIn_ = nullptr;
+    if (entry.component) {
+      entry.component->cataloguedIn_ = nullptr;
+      entry.component->ownerCatalogues_ = false;
+    }
   Leave();
 }
 
@@ -60,8 +63,11 @@ void Entity::UpdateRegistration() {
   if (!gameObject().activeSelf()) return;
   // The enabled components, kept current by their own enable and disable handlers; a destroyed component
   // counts as not enabled.
+  const std::uint64_t changed = enabled_.FirstWord() ^ live_.FirstWord();
+  const bool changedBeyond = !enabled_.SameBeyondFirstWord(live_);
   enabled_.Assign(live_);
-  if (EntitiesContainer* container = entitiesContainer_.Get()) container->UpdateEntityRegistration(*this);
+  if (EntitiesContainer* container = entitiesContainer_.Get())
+    container->UpdateEntityRegistration(*this, changed, changedBeyond);
 }
 
 bool Entity::Catalog(EntityComponent<>& component) {

@@ -103,34 +103,18 @@ class Entity final : public engine::Behaviour {
     if (slot - 32 >= moreSystemState_.size()) moreSystemState_.resize(static_cast<std::size_t>(slot - 32) + 1, 0);
     moreSystemState_[slot - 32] = state;
   }
-  // Position of the entity in an affected system's member list, kept here for the same reason.
-  std::uint32_t SystemPosition(std::uint32_t slot) const {
-    return slot < 32 ? systemPosition_[slot] : moreSystemPosition_[slot - 32];
-  }
-  void SetSystemPosition(std::uint32_t slot, std::uint32_t position) {
-    if (slot < 32) {
-      systemPosition_[slot] = position;
-      return;
-    }
-    if (slot - 32 >= moreSystemPosition_.size()) moreSystemPosition_.resize(static_cast<std::size_t>(slot - 32) + 1, 0);
-    moreSystemPosition_[slot - 32] = position;
-  }
-
-  engine::Ref<EntitiesContainer> entitiesContainer_;
-  std::vector<Catalogued> allComponents_;
-  TypeSet enabled_;
-  // Types of the catalogued components that are enabled right now (their enable handler ran without a
-  // matching disable). The recomputation publishes it, so it reads no component.
-  TypeSet live_;
-  std::vector<const void*> rejected_;  // identities only, never dereferenced
-  std::uint64_t systemState_ = 0;
-  std::vector<std::uint8_t> moreSystemState_;
-  std::array<std::uint32_t, 32> systemPosition_{};
-  std::vector<std::uint32_t> moreSystemPosition_;
-  std::uint32_t index_ = kNoIndex;
+  // What a switch and the recomputation read first, together (a switch finds the entity cold).
+  TypeSet live_;  // catalogued components enabled right now: the set the next recomputation publishes
   std::uint32_t queueSlot_ = kNoIndex;  // position in the container's after-update queue
   bool needToUpdateRegistration_ = false;
   bool registered_ = false;  // mirrors membership of the container's set, read on every recomputation
+  TypeSet enabled_;
+  std::uint64_t systemState_ = 0;
+  std::uint32_t index_ = kNoIndex;
+  engine::Ref<EntitiesContainer> entitiesContainer_;
+  std::vector<std::uint8_t> moreSystemState_;
+  std::vector<Catalogued> allComponents_;
+  std::vector<const void*> rejected_;  // identities only, never dereferenced
 };
 
 template <class T>

@@ -27,6 +27,7 @@ void EntityComponent<void>::OnStart() {
     owner->Catalog(*this);
   }
   parentEntity_ = owner;
+  ownerCatalogues_ = cataloguedIn_ == owner;
   RaiseEntityFlag();
 }
 
@@ -38,7 +39,12 @@ void EntityComponent<void>::OnDisable() {
 }
 
 void EntityComponent<void>::RaiseEntityFlag() const {
-  if (Entity* e = parentEntity_.Get()) e->SetNeedToUpdateRegistration(true);
+  // The catalogue link is cleared by the entity's destructor, so while it holds it is the live owner.
+  if (ownerCatalogues_ && cataloguedIn_) {
+    cataloguedIn_->SetNeedToUpdateRegistration(true);
+  } else if (Entity* e = parentEntity_.Get()) {
+    e->SetNeedToUpdateRegistration(true);
+  }
 }
 
 }  // namespace corvane

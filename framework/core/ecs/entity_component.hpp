@@ -63,10 +63,12 @@ class EntityComponent<void> : public MBWithLog {
  private:
   friend class Entity;
   void RaiseEntityFlag() const;
-  engine::Ref<Entity> parentEntity_;
   // The entity whose catalogue holds this component; each clears the other's link when it goes first.
+  // Read first by every switch, so it sits next to the engine's flags.
   Entity* cataloguedIn_ = nullptr;
-  std::uint32_t bit_ = 0;  // ComponentBit of the concrete type, once catalogued
+  std::uint32_t bit_ = 0;       // ComponentBit of the concrete type, once catalogued
+  bool ownerCatalogues_ = false;  // parentEntity_ is cataloguedIn_: the flag is raised without the Ref
+  engine::Ref<Entity> parentEntity_;
 };
 
 template <class T>

@@ -33,16 +33,26 @@ bool OnEntitySystem::AffectedSet::Contains(const Entity& entity) const {
 }
 
 void OnEntitySystem::AffectedSet::Insert(Entity& entity) {
-  entity.SetSystemPosition(slot_, static_cast<std::uint32_t>(members_.size()));
+  const std::uint32_t index = entity.RegistryIndex();
+  if (index >= positions_.size()) positions_.resize(static_cast<std::size_t>(index) + 1, 0);
+  positions_[index] = static_cast<std::uint32_t>(members_.size());
   members_.push_back(&entity);
+  memberIndices_.push_back(index);
 }
 
 void OnEntitySystem::AffectedSet::Erase(Entity& entity) {
-  const std::uint32_t at = entity.SystemPosition(slot_);
-  Entity* last = members_.back();
-  members_[at] = last;
-  last->SetSystemPosition(slot_, at);
+  const std::uint32_t at = positions_[entity.RegistryIndex()];
+  const std::uint32_t lastIndex = memberIndices_.back();
+  members_[at] = members_.back();
+  memberIndices_[at] = lastIndex;
+  positions_[lastIndex] = at;
   members_.pop_back();
+  memberIndices_.pop_back();
+}
+
+void OnEntitySystem::AffectedSet::Clear() {
+  members_.clear();
+  memberIndices_.clear();
 }
 
 void OnEntitySystem::OnEnable() {
@@ -83,14 +93,7 @@ engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
       e->SetSystemState(slot_, static_cast<std::uint8_t>(e->SystemState(slot_) | kHasBag));
       OnEntityRegistered(*e);
     }
-    LifetimeDisposables.Add(container->EntityRegistered.Subscribe([this](Entity* const& e) { HandleRegistered(*e); }));
-    LifetimeDisposables.Add(
-        container->EntityUnregistered.Subscribe([this](Entity* const& e) { HandleUnregistered(*e); }));
-    LifetimeDisposables.Add(
-        container->EntityRegistrationUpdated.Subscribe([this](Entity* const& e) {
-          // Most announcements change nothing for most systems: that case stays in this one test.
-          if (IsEntitySuited(*e) != IsAffected(*e)) HandleUpdated(*e);
-        }));
+    LifetimeDisposables.Add(container->Watch(*this));
   }
   Initialized().SetValue(true);
 }
@@ -104,10 +107,7 @@ void OnEntitySystem::HandleUnregistered(Entity& entity) {
   if (IsEntitySuited(entity)) Remove(entity);
 }
 
-void OnEntitySystem::HandleUpdated(Entity& entity) {
-  // Most announcements change nothing for most systems: one well-predicted test for that case.
-  const bool suited = IsEntitySuited(entity);
-  if (suited == IsAffected(entity)) return;
+void OnEntitySystem::Switch(Entity& entity, bool suited) {
   if (suited) {
     Add(entity);
   } else {
@@ -165,7 +165,7 @@ void OnEntitySystem::DropEveryEntity() {
     for (Entity* e : affectedEntities_) e->SetSystemState(slot_, 0);
     for (Entity* e : entering_) e->SetSystemState(slot_, 0);
   }
-  affectedEntities_.members_.clear();
+  affectedEntities_.Clear();
   for (std::uint32_t i = 0; i < bags_.size(); ++i) ReleaseBag(i);
 }
 

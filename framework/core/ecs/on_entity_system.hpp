@@ -35,8 +35,8 @@ class OnEntitySystem : public BaseSystem {
   OnEntitySystem();
   ~OnEntitySystem() override;
 
-  // The entities the system acts on now. Membership and position live on the entities (by the system's
-  // slot), so that entering and leaving touch only the entity and the list's ends.
+  // The entities the system acts on now: a sparse set keyed by the entities' registry indices, so that
+  // entering and leaving touch only the system's own arrays (never the entity moved into a hole).
   class AffectedSet {
    public:
     using const_iterator = std::vector<Entity*>::const_iterator;
@@ -50,7 +50,10 @@ class OnEntitySystem : public BaseSystem {
     friend class OnEntitySystem;
     void Insert(Entity& entity);
     void Erase(Entity& entity);
+    void Clear();
     std::vector<Entity*> members_;
+    std::vector<std::uint32_t> memberIndices_;  // registry index of members_[i]
+    std::vector<std::uint32_t> positions_;      // by registry index: where the entity is in members_
     std::uint32_t slot_ = 0xffffffffu;
   };
 
@@ -82,6 +85,8 @@ class OnEntitySystem : public BaseSystem {
   void OnDestroy() override;
 
  private:
+  friend class EntitiesContainer;
+
   // Per-entity state kept on the entity (by this system's slot), so that the test made for every
   // announcement touches only the entity.
   static constexpr std::uint8_t kAffected = 1;
@@ -89,7 +94,12 @@ class OnEntitySystem : public BaseSystem {
 
   void HandleRegistered(Entity& entity);
   void HandleUnregistered(Entity& entity);
-  void HandleUpdated(Entity& entity);
+  // Most announcements change nothing for the system: that case stays in this one inline test.
+  void HandleUpdated(Entity& entity) {
+    const bool suited = IsEntitySuited(entity);
+    if (suited != IsAffected(entity)) Switch(entity, suited);
+  }
+  void Switch(Entity& entity, bool suited);
   bool IsAffected(const Entity& entity) const { return (entity.SystemState(slot_) & kAffected) != 0; }
   void Add(Entity& entity);
   void Remove(Entity& entity);

@@ -76,6 +76,21 @@ class TypeSet {
     return false;
   }
 
+  // The first 64 types' bits, and whether any type beyond them is here: what a watcher of
+  // announcements needs to skip, in two words.
+  std::uint64_t FirstWord() const { return first_; }
+  bool AnyBeyondFirstWord() const {
+    for (auto w : more_)
+      if (w) return true;
+    return false;
+  }
+  // The types beyond the first 64 are the same in both sets.
+  bool SameBeyondFirstWord(const TypeSet& other) const {
+    const std::size_t n = more_.size() > other.more_.size() ? more_.size() : other.more_.size();
+    for (std::size_t w = 1; w <= n; ++w)
+      if (Word(w) != other.Word(w)) return false;
+    return true;
+  }
   // False when the type was there already.
   bool Insert(const engine::TypeKey& type) { return InsertBit(ComponentBit(type)); }
   bool Insert(const engine::TypeKey* type) { return type && Insert(*type); }
