@@ -120,15 +120,19 @@ class World {
       for (int t = 0; t < kTypes; ++t) row[static_cast<std::size_t>(t)] = &static_cast<EntityComponent<>&>(o.GetComponentAt(2 + t));
       components_.push_back(row);
     }
+    // Which type each switch takes, drawn once: the switch is measured, not the generator.
+    std::uniform_int_distribution<int> type(0, kTypes - 1);
+    types_.resize(1 << 16);
+    for (std::uint8_t& t : types_) t = static_cast<std::uint8_t>(type(rng_));
     engine_.RunFrames(2);
   }
   ~World() { engine::Log::SetEnabled(true); }
 
   // Switches one component of each of `count` entities (a sliding window over the level).
   void Switch(int count) {
-    std::uniform_int_distribution<int> type(0, kTypes - 1);
     for (int i = 0; i < count; ++i) {
-      EntityComponent<>& c = *components_[static_cast<std::size_t>(next_)][static_cast<std::size_t>(type(rng_))];
+      const std::size_t type = types_[nextType_++ % types_.size()];
+      EntityComponent<>& c = *components_[static_cast<std::size_t>(next_)][type];
       next_ = (next_ + 1) % kEntities;
       if (c.enabled()) {
         c.Disable();
@@ -145,7 +149,9 @@ class World {
   std::mt19937 rng_;
   engine::SceneObject* level_ = nullptr;
   std::vector<std::array<EntityComponent<>*, kTypes>> components_;  // found once: the switch itself is measured
+  std::vector<std::uint8_t> types_;
   int next_ = 0;
+  std::size_t nextType_ = 0;
 };
 
 void Churn(benchmark::State& state, bool withSystems) {

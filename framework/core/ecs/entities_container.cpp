@@ -1,5 +1,6 @@
 #include "framework/core/ecs/entities_container.hpp"
 
+#include <bit>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -31,14 +32,14 @@ void EntitiesContainer::OnDestroy() {
 void EntitiesContainer::RegisterEntity(Entity& entity) {
   if (!registered_.Insert(entity)) return;
   entity.registered_ = true;
-  TellWatchers(kEveryType, true, [&](OnEntitySystem& s) { s.HandleRegistered(entity); });
+  TellWatchers(kEveryType, true, [&](const Watcher& w) { w.system->HandleRegistered(entity); });
   EntityRegistered.Execute(&entity);
 }
 
 void EntitiesContainer::UnregisterEntity(Entity& entity) {
   if (!registered_.Erase(entity)) return;
   entity.registered_ = false;
-  TellWatchers(kEveryType, true, [&](OnEntitySystem& s) { s.HandleUnregistered(entity); });
+  TellWatchers(kEveryType, true, [&](const Watcher& w) { w.system->HandleUnregistered(entity); });
   EntityUnregistered.Execute(&entity);
 }
 
@@ -46,34 +47,64 @@ void EntitiesContainer::UpdateEntityRegistration(Entity& entity) { UpdateEntityR
 
 void EntitiesContainer::UpdateEntityRegistration(Entity& entity, std::uint64_t changed, bool changedBeyond) {
   if (!entity.registered_) return;
-  TellWatchers(changed, changedBeyond, [&](OnEntitySystem& s) { s.HandleUpdated(entity); });
+  const std::uint64_t types = entity.EnabledComponents().FirstWord();
+  TellWatchers(changed, changedBeyond, [&](const Watcher& w) {
+    if (w.beyond) {
+      w.system->HandleUpdated(entity);
+      return;
+    }
+    // The system's own test, on the copy of its filter: most announcements change nothing for it.
+    const bool suited = ((w.required & ~types) | (w.excluded & types)) == 0;
+    const bool affected = (entity.SystemState(w.slot) & OnEntitySystem::kAffected) != 0;
+    if (suited != affected) w.system->Switch(entity, suited);
+  });
   EntityRegistrationUpdated.Execute(&entity);
 }
 
 template <class F>
 void EntitiesContainer::TellWatchers(std::uint64_t changed, bool changedBeyond, F&& tell) {
   ++telling_;
-  // Watchers added by a handler land past `n`; removed ones turn null where they stand.
-  const std::size_t n = watchers_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Watcher& w = watchers_[i];
-    if (!w.system) continue;
-    // A filter that names no changed type gives the same answer as before (a system without filters
-    // names none, so only joining and leaving reach it).
-    if (changed != kEveryType && (w.mask & changed) == 0 && !(w.beyond && changedBeyond)) continue;
-    tell(*w.system);
+  // Watchers added by a handler land past the counts taken here; removed ones turn null where they stand.
+  if (changed != kEveryType && !changedBeyond && std::has_single_bit(changed)) {
+    const std::vector<std::uint32_t>& positions = watchersOfType_[static_cast<std::size_t>(std::countr_zero(changed))];
+    const std::size_t n = positions.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Watcher& w = watchers_[positions[i]];
+      if (w.system) tell(w);
+    }
+  } else if (changed != 0 || changedBeyond) {
+    const std::size_t n = watchers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Watcher& w = watchers_[i];
+      if (!w.system) continue;
+      // A filter that names no changed type gives the same answer as before (a system without filters
+      // names none, so only joining and leaving reach it).
+      if (changed != kEveryType && ((w.required | w.excluded) & changed) == 0 && !(w.beyond && changedBeyond)) continue;
+      tell(w);
+    }
   }
-  if (--telling_ == 0 && watcherHoles_) {
-    std::erase_if(watchers_, [](const Watcher& w) { return w.system == nullptr; });
-    watcherHoles_ = false;
-  }
+  if (--telling_ == 0 && watcherHoles_) CompactWatchers();
+}
+
+void EntitiesContainer::CompactWatchers() {
+  std::erase_if(watchers_, [](const Watcher& w) { return w.system == nullptr; });
+  watcherHoles_ = false;
+  for (auto& positions : watchersOfType_) positions.clear();
+  for (std::uint32_t i = 0; i < watchers_.size(); ++i) IndexWatcher(i);
+}
+
+void EntitiesContainer::IndexWatcher(std::uint32_t position) {
+  const Watcher& w = watchers_[position];
+  for (std::uint64_t types = w.required | w.excluded; types != 0; types &= types - 1)
+    watchersOfType_[static_cast<std::size_t>(std::countr_zero(types))].push_back(position);
 }
 
 engine::Disposable EntitiesContainer::Watch(OnEntitySystem& system) {
   const TypeSet& required = system.RequiredComponents();
   const TypeSet& excluded = system.ExcludedComponents();
-  watchers_.push_back(Watcher{required.FirstWord() | excluded.FirstWord(),
+  watchers_.push_back(Watcher{required.FirstWord(), excluded.FirstWord(), system.slot_,
                               required.AnyBeyondFirstWord() || excluded.AnyBeyondFirstWord(), &system});
+  IndexWatcher(static_cast<std::uint32_t>(watchers_.size() - 1));
   engine::Ref<EntitiesContainer> self(this);
   OnEntitySystem* watcher = &system;
   return engine::Disposable::FromAction([self, watcher] {
@@ -81,11 +112,8 @@ engine::Disposable EntitiesContainer::Watch(OnEntitySystem& system) {
     if (!container) return;
     for (Watcher& w : container->watchers_)
       if (w.system == watcher) w.system = nullptr;
-    if (container->telling_ > 0) {
-      container->watcherHoles_ = true;
-    } else {
-      std::erase_if(container->watchers_, [](const Watcher& w) { return w.system == nullptr; });
-    }
+    container->watcherHoles_ = true;
+    if (container->telling_ == 0) container->CompactWatchers();
   });
 }
 
@@ -142,7 +170,7 @@ void EntitiesContainer::RunRecomputations() {
     // An entity that is away keeps its flag: its enable queues it again.
     if (!e->isActiveAndEnabled() || !e->needToUpdateRegistration_) continue;
     e->needToUpdateRegistration_ = false;
-    e->UpdateRegistration();
+    e->Recompute();  // active and enabled, so its object is active by its own flag too
   }
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
   for (std::size_t i = 0; i < queue_.size(); ++i)

@@ -11,6 +11,7 @@
 // Entries are raw pointers for speed; the invariant (an entity unregisters in its disable handler, which
 // always runs before it is destroyed) keeps them valid.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -70,13 +71,22 @@ class EntitiesContainer final : public Singleton<EntitiesContainer> {
   void RunRecomputations();
   template <class F>
   void TellWatchers(std::uint64_t changed, bool changedBeyond, F&& tell);
+  void CompactWatchers();
+  void IndexWatcher(std::uint32_t position);
 
+  // A copy of the system's filter and slot, so that telling a system that nothing changed for it
+  // reads only this record and the entity.
   struct Watcher {
-    std::uint64_t mask;  // required and excluded types among the first 64
-    bool beyond;         // the filter names a later type
+    std::uint64_t required;  // among the first 64 types
+    std::uint64_t excluded;
+    std::uint32_t slot;
+    bool beyond;             // the filter names a later type: the system tests the whole sets
     OnEntitySystem* system;  // null once removed; the list is compacted outside announcements
   };
   std::vector<Watcher> watchers_;
+  // For each of the first 64 types, the positions of the watchers whose filter names it, in watching
+  // order: a recomputation that changed one type (the usual switch) visits only those.
+  std::array<std::vector<std::uint32_t>, 64> watchersOfType_;
   int telling_ = 0;
   bool watcherHoles_ = false;
 

@@ -60,7 +60,10 @@ void Entity::Leave() {
 }
 
 void Entity::UpdateRegistration() {
-  if (!gameObject().activeSelf()) return;
+  if (gameObject().activeSelf()) Recompute();
+}
+
+void Entity::Recompute() {
   // The enabled components, kept current by their own enable and disable handlers; a destroyed component
   // counts as not enabled.
   const std::uint64_t changed = enabled_.FirstWord() ^ live_.FirstWord();

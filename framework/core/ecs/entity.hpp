@@ -79,6 +79,8 @@ class Entity final : public engine::Behaviour {
   EntityComponent<>* Find(const engine::TypeKey& type) const;
   void Queue();
   void Leave();
+  // UpdateRegistration for an entity known to be active and enabled (the after-update step checked).
+  void Recompute();
 
   // A component's enable or disable handler ran: the set the next recomputation publishes.
   void ComponentSwitched(std::uint32_t bit, bool on) {

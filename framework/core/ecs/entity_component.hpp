@@ -32,6 +32,14 @@ template <>
 class EntityComponent<void> : public MBWithLog {
   ENGINE_OBJECT(EntityComponent<void>, MBWithLog)
 
+ private:
+  // First among the fields: every switch reads them, and here they share a cache line with the
+  // engine's own flags.
+  // The entity whose catalogue holds this component; each clears the other's link when it goes first.
+  Entity* cataloguedIn_ = nullptr;
+  std::uint32_t bit_ = 0;         // ComponentBit of the concrete type, once catalogued
+  bool ownerCatalogues_ = false;  // parentEntity_ is cataloguedIn_: the flag is raised without the Ref
+
  public:
   // Emptied (every subscription disposed) each time the component is disabled; refilled after.
   engine::SubscriptionBag LifetimeDisposables;
@@ -63,11 +71,6 @@ class EntityComponent<void> : public MBWithLog {
  private:
   friend class Entity;
   void RaiseEntityFlag() const;
-  // The entity whose catalogue holds this component; each clears the other's link when it goes first.
-  // Read first by every switch, so it sits next to the engine's flags.
-  Entity* cataloguedIn_ = nullptr;
-  std::uint32_t bit_ = 0;       // ComponentBit of the concrete type, once catalogued
-  bool ownerCatalogues_ = false;  // parentEntity_ is cataloguedIn_: the flag is raised without the Ref
   engine::Ref<Entity> parentEntity_;
 };
 
