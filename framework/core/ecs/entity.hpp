@@ -105,6 +105,18 @@ class Entity final : public engine::Behaviour {
     if (slot - 32 >= moreSystemState_.size()) moreSystemState_.resize(static_cast<std::size_t>(slot - 32) + 1, 0);
     moreSystemState_[slot - 32] = state;
   }
+  // The entity's place in an affected system's list, kept here because a switch has the entity at hand.
+  std::uint32_t SystemPosition(std::uint32_t slot) const {
+    return slot < 32 ? systemPosition_[slot] : moreSystemPosition_[slot - 32];
+  }
+  void SetSystemPosition(std::uint32_t slot, std::uint32_t position) {
+    if (slot < 32) {
+      systemPosition_[slot] = position;
+      return;
+    }
+    if (slot - 32 >= moreSystemPosition_.size()) moreSystemPosition_.resize(static_cast<std::size_t>(slot - 32) + 1, 0);
+    moreSystemPosition_[slot - 32] = position;
+  }
   // What a switch and the recomputation read first, together (a switch finds the entity cold).
   TypeSet live_;  // catalogued components enabled right now: the set the next recomputation publishes
   std::uint32_t queueSlot_ = kNoIndex;  // position in the container's after-update queue
@@ -114,6 +126,8 @@ class Entity final : public engine::Behaviour {
   std::uint64_t systemState_ = 0;
   std::uint32_t index_ = kNoIndex;
   engine::Ref<EntitiesContainer> entitiesContainer_;
+  std::array<std::uint32_t, 32> systemPosition_{};
+  std::vector<std::uint32_t> moreSystemPosition_;
   std::vector<std::uint8_t> moreSystemState_;
   std::vector<Catalogued> allComponents_;
   std::vector<const void*> rejected_;  // identities only, never dereferenced

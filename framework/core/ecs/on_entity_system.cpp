@@ -33,26 +33,40 @@ bool OnEntitySystem::AffectedSet::Contains(const Entity& entity) const {
 }
 
 void OnEntitySystem::AffectedSet::Insert(Entity& entity) {
-  const std::uint32_t index = entity.RegistryIndex();
-  if (index >= positions_.size()) positions_.resize(static_cast<std::size_t>(index) + 1, 0);
-  positions_[index] = static_cast<std::uint32_t>(members_.size());
-  members_.push_back(&entity);
-  memberIndices_.push_back(index);
+  std::uint32_t at;
+  if (!free_.empty()) {
+    at = free_.back();
+    free_.pop_back();
+    places_[at] = &entity;
+  } else {
+    at = static_cast<std::uint32_t>(places_.size());
+    places_.push_back(&entity);
+  }
+  entity.SetSystemPosition(slot_, at);
 }
 
 void OnEntitySystem::AffectedSet::Erase(Entity& entity) {
-  const std::uint32_t at = positions_[entity.RegistryIndex()];
-  const std::uint32_t lastIndex = memberIndices_.back();
-  members_[at] = members_.back();
-  memberIndices_[at] = lastIndex;
-  positions_[lastIndex] = at;
-  members_.pop_back();
-  memberIndices_.pop_back();
+  const std::uint32_t at = entity.SystemPosition(slot_);
+  places_[at] = nullptr;
+  free_.push_back(at);
+  // Amortised over the removals that made the holes: iteration stays proportional to the members.
+  if (free_.size() > 64 && free_.size() * 2 > places_.size()) Compact();
+}
+
+void OnEntitySystem::AffectedSet::Compact() {
+  std::uint32_t w = 0;
+  for (Entity* e : places_) {
+    if (!e) continue;
+    e->SetSystemPosition(slot_, w);
+    places_[w++] = e;
+  }
+  places_.resize(w);
+  free_.clear();
 }
 
 void OnEntitySystem::AffectedSet::Clear() {
-  members_.clear();
-  memberIndices_.clear();
+  places_.clear();
+  free_.clear();
 }
 
 void OnEntitySystem::OnEnable() {

@@ -11,7 +11,9 @@
 // Order worth knowing: an entity entering through an announcement is not yet in AffectedEntities while
 // OnEntityRegistered runs; one taken during the initialisation pass already is.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -35,25 +37,59 @@ class OnEntitySystem : public BaseSystem {
   OnEntitySystem();
   ~OnEntitySystem() override;
 
-  // The entities the system acts on now: a sparse set keyed by the entities' registry indices, so that
-  // entering and leaving touch only the system's own arrays (never the entity moved into a hole).
+  // The entities the system acts on now. Leaving empties the entity's place and the next entrant takes
+  // the latest emptied one: a switch touches one place of the list (often one it touched just before)
+  // and the entity, never the other members. Iteration skips the empty places; the list is compacted
+  // when they outnumber the members. Changing the set while iterating it is not supported.
   class AffectedSet {
    public:
-    using const_iterator = std::vector<Entity*>::const_iterator;
+    class const_iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = Entity*;
+      using difference_type = std::ptrdiff_t;
+      using pointer = Entity* const*;
+      using reference = Entity* const&;
+      const_iterator() = default;
+      reference operator*() const { return *at_; }
+      const_iterator& operator++() {
+        ++at_;
+        Skip();
+        return *this;
+      }
+      const_iterator operator++(int) {
+        const_iterator old = *this;
+        ++*this;
+        return old;
+      }
+      friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+
+     private:
+      friend class AffectedSet;
+      const_iterator(Entity* const* at, Entity* const* end) : at_(at), end_(end) { Skip(); }
+      void Skip() {
+        while (at_ != end_ && *at_ == nullptr) ++at_;
+      }
+      Entity* const* at_ = nullptr;
+      Entity* const* end_ = nullptr;
+    };
     bool Contains(const Entity& entity) const;
-    std::size_t size() const { return members_.size(); }
-    bool empty() const { return members_.empty(); }
-    const_iterator begin() const { return members_.begin(); }
-    const_iterator end() const { return members_.end(); }
+    std::size_t size() const { return places_.size() - free_.size(); }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return const_iterator(places_.data(), places_.data() + places_.size()); }
+    const_iterator end() const {
+      Entity* const* last = places_.data() + places_.size();
+      return const_iterator(last, last);
+    }
 
    private:
     friend class OnEntitySystem;
     void Insert(Entity& entity);
     void Erase(Entity& entity);
     void Clear();
-    std::vector<Entity*> members_;
-    std::vector<std::uint32_t> memberIndices_;  // registry index of members_[i]
-    std::vector<std::uint32_t> positions_;      // by registry index: where the entity is in members_
+    void Compact();
+    std::vector<Entity*> places_;      // members and empty places (null)
+    std::vector<std::uint32_t> free_;  // empty places, the latest emptied last
     std::uint32_t slot_ = 0xffffffffu;
   };
 
