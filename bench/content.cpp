@@ -125,7 +125,11 @@ BENCHMARK(BM_Instantiate200)->ArgName("behaviours")->Arg(1)->Arg(0)->Unit(benchm
 void BM_PoolSpawn200AfterWarmUp(benchmark::State& state) {
   Fixture f(state.range(0) != 0);
   ObjectPool& pool = f.engine->CreateObject("Pool").AddComponent<ObjectPool>();
-  pool.Despawn(pool.Spawn(f.tmpl));  // warm-up: one parked instance
+  // Warm-up: one instance that lived a frame (its behaviours started, as a returning bullet's have),
+  // then parked.
+  SceneObject& first = pool.Spawn(f.tmpl);
+  f.engine->Step();
+  pool.Despawn(first);
   float x = 0.f;
   for (auto _ : state) {
     SceneObject& o = pool.Spawn(f.tmpl, Vec3(x += 1.f, 0.f, 0.f), math::Identity());
@@ -141,7 +145,9 @@ BENCHMARK(BM_PoolSpawn200AfterWarmUp)->ArgName("behaviours")->Arg(1)->Arg(0)->Un
 void BM_PoolSpawnDespawn200(benchmark::State& state) {
   Fixture f(state.range(0) != 0);
   ObjectPool& pool = f.engine->CreateObject("Pool").AddComponent<ObjectPool>();
-  pool.Despawn(pool.Spawn(f.tmpl));
+  SceneObject& first = pool.Spawn(f.tmpl);
+  f.engine->Step();
+  pool.Despawn(first);
   for (auto _ : state) {
     SceneObject& o = pool.Spawn(f.tmpl, Vec3(1.f, 0.f, 0.f), math::Identity());
     pool.Despawn(o);

@@ -145,6 +145,7 @@ void Engine::DestroyNow(Object& object) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
   if (it != list.end()) {
     SceneObject::StructureChanged();
+    if (c->isBehaviour_) std::erase(owner.behaviours_, static_cast<Behaviour*>(c));
     list.erase(it);
   }
 }

@@ -20,6 +20,7 @@ SceneObject::~SceneObject() {
   StructureChanged();
   // Children first, then components in reverse order of addition.
   children_.clear();
+  behaviours_.clear();
   while (!components_.empty()) components_.pop_back();
 }
 
@@ -159,6 +160,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   StructureChanged();
   components_.push_back(std::move(component));
+  if (ref.isBehaviour_) behaviours_.push_back(static_cast<Behaviour*>(&ref));
   AttachComponent(ref);
   return ref;
 }
@@ -201,12 +203,10 @@ void SceneObject::RefreshActivation() {
   // may add or remove components or objects: the structure version tells, and the walk starts over
   // (syncing is idempotent: what is already in step calls no handler again).
   if (scene_) {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i].get();
-      if (!c->isBehaviour_) continue;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
       if (activeInHierarchy_ != should) break;  // a handler switched this object again: its call won
       const std::uint64_t version = structureVersion_;
-      SyncLifecycle(*static_cast<Behaviour*>(c));
+      SyncLifecycle(*behaviours_[i]);
       if (structureVersion_ != version) i = static_cast<std::size_t>(-1);
     }
   }

@@ -112,7 +112,7 @@ class SceneObject final : public Object {
   void RunDestroyCallbacks();
   std::unique_ptr<SceneObject> Detach();
 
-  std::string tag_ = "Untagged";
+  // What (de)activating a hierarchy reads of every object comes first, together.
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
@@ -120,9 +120,13 @@ class SceneObject final : public Object {
   bool destroying_ = false;
   Scene* scene_ = nullptr;
   SceneObject* parent_ = nullptr;
+  // The behaviours among the components, in the same order: (de)activating a hierarchy visits only
+  // them, so plain components (every transform) are not touched.
+  std::vector<Behaviour*> behaviours_;
+  std::vector<std::unique_ptr<SceneObject>> children_;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
-  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::string tag_ = "Untagged";
 };
 
 template <class T, class... Args>
