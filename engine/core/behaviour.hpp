@@ -48,6 +48,9 @@ class Behaviour : public Component {
   bool started_ = false;
   bool destroyed_ = false;     // OnDestroy ran
   bool enabledState_ = false;  // OnEnable ran without a matching OnDisable
+  // The type's implemented handlers, copied when the behaviour joins its object (every handler until
+  // then), so that (de)activating reads no type information and calls only what the class overrides.
+  std::uint32_t handlers_ = ~std::uint32_t{0};
   // Slots in the engine's per-handler lists, -1 when absent.
   int startSlot_ = -1;
   int updateSlot_ = -1;

@@ -145,7 +145,7 @@ void Engine::DestroyNow(Object& object) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
   if (it != list.end()) {
     SceneObject::StructureChanged();
-    if (c->isBehaviour_) std::erase(owner.behaviours_, static_cast<Behaviour*>(c));
+    if (c->isBehaviour_) owner.RemoveBehaviour(static_cast<const Behaviour&>(*c));
     list.erase(it);
   }
 }
@@ -322,7 +322,7 @@ void Engine::OnBehaviourEnabled(Behaviour& b) {
     if (b.startSlot_ < 0) AddTo(starts_, b, &Behaviour::startSlot_);
     return;
   }
-  std::uint32_t mask = b.GetType().ImplementedHandlers();
+  const std::uint32_t mask = b.handlers_;
   if (HasHandler(mask, Handler::OnUpdate) && b.updateSlot_ < 0) AddTo(updates_, b, &Behaviour::updateSlot_);
   if (HasHandler(mask, Handler::OnFixedUpdate) && b.fixedSlot_ < 0) AddTo(fixedUpdates_, b, &Behaviour::fixedSlot_);
   if (HasHandler(mask, Handler::OnLateUpdate) && b.lateSlot_ < 0) AddTo(lateUpdates_, b, &Behaviour::lateSlot_);

@@ -20,7 +20,8 @@ SceneObject::~SceneObject() {
   StructureChanged();
   // Children first, then components in reverse order of addition.
   children_.clear();
-  behaviours_.clear();
+  firstBehaviour_ = nullptr;
+  moreBehaviours_.clear();
   while (!components_.empty()) components_.pop_back();
 }
 
@@ -160,9 +161,34 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   StructureChanged();
   components_.push_back(std::move(component));
-  if (ref.isBehaviour_) behaviours_.push_back(static_cast<Behaviour*>(&ref));
+  if (ref.isBehaviour_) {
+    auto& b = static_cast<Behaviour&>(ref);
+    b.handlers_ = b.GetType().ImplementedHandlers();
+    AddBehaviour(b);
+  }
   AttachComponent(ref);
   return ref;
+}
+
+void SceneObject::AddBehaviour(Behaviour& b) {
+  if (!firstBehaviour_) {
+    firstBehaviour_ = &b;
+  } else {
+    moreBehaviours_.push_back(&b);
+  }
+}
+
+void SceneObject::RemoveBehaviour(const Behaviour& b) {
+  if (firstBehaviour_ == &b) {
+    if (moreBehaviours_.empty()) {
+      firstBehaviour_ = nullptr;
+    } else {
+      firstBehaviour_ = moreBehaviours_.front();
+      moreBehaviours_.erase(moreBehaviours_.begin());
+    }
+    return;
+  }
+  std::erase(moreBehaviours_, &b);
 }
 
 void SceneObject::AttachComponent(Component& c) {
@@ -180,7 +206,7 @@ void SceneObject::SyncLifecycle(Behaviour& b) {
   bool live = activeInHierarchy_ && !destroying_ && !b.destroyRequested_;
   if (live && !b.created_) {
     b.created_ = true;
-    detail::InvokeHandler(b, Handler::OnCreate);
+    if (HasHandler(b.handlers_, Handler::OnCreate)) detail::InvokeHandler(b, Handler::OnCreate);
     // OnCreate may have changed anything: read the state again.
     live = scene_ && activeInHierarchy_ && !destroying_ && !b.destroyed_ && !b.destroyRequested_;
   }
@@ -188,11 +214,11 @@ void SceneObject::SyncLifecycle(Behaviour& b) {
   if (wantEnabled && !b.enabledState_) {
     b.enabledState_ = true;
     scene_->engine().OnBehaviourEnabled(b);
-    detail::InvokeHandler(b, Handler::OnEnable);
+    if (HasHandler(b.handlers_, Handler::OnEnable)) detail::InvokeHandler(b, Handler::OnEnable);
   } else if (!wantEnabled && b.enabledState_) {
     b.enabledState_ = false;
     if (Engine* e = Engine::TryCurrent()) e->OnBehaviourDisabled(b);
-    detail::InvokeHandler(b, Handler::OnDisable);
+    if (HasHandler(b.handlers_, Handler::OnDisable)) detail::InvokeHandler(b, Handler::OnDisable);
   }
 }
 
@@ -203,10 +229,10 @@ void SceneObject::RefreshActivation() {
   // may add or remove components or objects: the structure version tells, and the walk starts over
   // (syncing is idempotent: what is already in step calls no handler again).
   if (scene_) {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    for (std::size_t i = 0; i < behaviourCount(); ++i) {
       if (activeInHierarchy_ != should) break;  // a handler switched this object again: its call won
       const std::uint64_t version = structureVersion_;
-      SyncLifecycle(*behaviours_[i]);
+      SyncLifecycle(*BehaviourAt(i));
       if (structureVersion_ != version) i = static_cast<std::size_t>(-1);
     }
   }

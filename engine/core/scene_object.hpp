@@ -110,6 +110,10 @@ class SceneObject final : public Object {
   void RefreshActivation();
   void SyncLifecycle(Behaviour& b);
   void RunDestroyCallbacks();
+  std::size_t behaviourCount() const { return firstBehaviour_ ? 1 + moreBehaviours_.size() : 0; }
+  Behaviour* BehaviourAt(std::size_t i) const { return i == 0 ? firstBehaviour_ : moreBehaviours_[i - 1]; }
+  void AddBehaviour(Behaviour& b);
+  void RemoveBehaviour(const Behaviour& b);
   std::unique_ptr<SceneObject> Detach();
 
   // What (de)activating a hierarchy reads of every object comes first, together.
@@ -121,8 +125,10 @@ class SceneObject final : public Object {
   Scene* scene_ = nullptr;
   SceneObject* parent_ = nullptr;
   // The behaviours among the components, in the same order: (de)activating a hierarchy visits only
-  // them, so plain components (every transform) are not touched.
-  std::vector<Behaviour*> behaviours_;
+  // them, so plain components (every transform) are not touched. The first is held here, since most
+  // objects have one or none: the walk reaches it without another allocation's cache line.
+  Behaviour* firstBehaviour_ = nullptr;
+  std::vector<Behaviour*> moreBehaviours_;
   std::vector<std::unique_ptr<SceneObject>> children_;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

@@ -71,8 +71,20 @@ constexpr bool FromBehaviour(M member) {
   return std::is_same_v<decltype(MemberClass(member)), Behaviour*>;
 }
 
+// Reads a class's handler overrides whatever their access (ENGINE_OBJECT befriends it): a protected
+// or private override counts like a public one.
+template <class T>
+struct HandlerProbe {
+  static constexpr std::uint32_t Mask(bool declaredOnly);
+};
+
 template <class T>
 constexpr std::uint32_t HandlerMask(bool declaredOnly) {
+  return HandlerProbe<T>::Mask(declaredOnly);
+}
+
+template <class T>
+constexpr std::uint32_t HandlerProbe<T>::Mask(bool declaredOnly) {
   std::uint32_t mask = 0;
   auto probe = [&](auto member, Handler h) {
     bool hit = declaredOnly ? DeclaredIn<T>(member) : !FromBehaviour(member);
@@ -209,6 +221,8 @@ bool RegisterType() {
   using EngineSuper = BaseType;                                                   \
   static const ::engine::TypeKey& StaticType() { return ::engine::TypeKeyOf<Type>(); } \
   const ::engine::TypeKey& GetType() const override { return StaticType(); }      \
+  template <class>                                                                \
+  friend struct ::engine::detail::HandlerProbe;                                  \
                                                                                   \
  private:                                                                         \
   inline static const bool engineRegistered_ = ::engine::RegisterType<Type>();    \

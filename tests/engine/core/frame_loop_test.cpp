@@ -26,6 +26,21 @@ class Idle : public Behaviour {
   ENGINE_OBJECT(Idle, Behaviour)
 };
 
+// Handlers need not be public: a protected override, and a private one inherited from a base.
+class Guarded : public Behaviour {
+  ENGINE_OBJECT(Guarded, Behaviour)
+
+ protected:
+  void OnUpdate() override { g_trace.push_back("Guarded.OnUpdate"); }
+
+ private:
+  void OnEnable() override { g_trace.push_back("Guarded.OnEnable"); }
+};
+
+class GuardedChild final : public Guarded {
+  ENGINE_OBJECT(GuardedChild, Guarded)
+};
+
 class FrameLoopTest : public testing::EngineTest {
  protected:
   FrameLoopTest() { g_trace.clear(); }
@@ -102,6 +117,14 @@ TEST_F(FrameLoopTest, BehavioursWithoutPerFrameHandlersStayOutOfTheLists) {
   EXPECT_TRUE(HasHandler(Tracer::StaticType().ImplementedHandlers(), Handler::OnUpdate));
   EXPECT_TRUE(HasHandler(Tracer::StaticType().DeclaredHandlers(), Handler::OnDestroy));
   EXPECT_FALSE(HasHandler(Tracer::StaticType().DeclaredHandlers(), Handler::OnEnable));
+}
+
+TEST_F(FrameLoopTest, ProtectedAndPrivateHandlersRunLikePublicOnes) {
+  EXPECT_TRUE(HasHandler(GuardedChild::StaticType().ImplementedHandlers(), Handler::OnUpdate));
+  EXPECT_TRUE(HasHandler(GuardedChild::StaticType().ImplementedHandlers(), Handler::OnEnable));
+  engine().CreateObject("G").AddComponent<GuardedChild>();
+  Frames(1);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"Guarded.OnEnable", "Guarded.OnUpdate"}));
 }
 
 }  // namespace
