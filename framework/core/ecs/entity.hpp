@@ -117,15 +117,16 @@ class Entity final : public engine::Behaviour {
     if (slot - 32 >= moreSystemPosition_.size()) moreSystemPosition_.resize(static_cast<std::size_t>(slot - 32) + 1, 0);
     moreSystemPosition_[slot - 32] = position;
   }
-  // What a switch and the recomputation read first, together (a switch finds the entity cold).
-  TypeSet live_;  // catalogued components enabled right now: the set the next recomputation publishes
+  // What a switch and the recomputation read, together and first (a switch finds the entity cold): the
+  // flag and the queue beside the engine's flags, then the sets and the systems' state.
   std::uint32_t queueSlot_ = kNoIndex;  // position in the container's after-update queue
   bool needToUpdateRegistration_ = false;
   bool registered_ = false;  // mirrors membership of the container's set, read on every recomputation
+  engine::Ref<EntitiesContainer> entitiesContainer_;
+  TypeSet live_;  // catalogued components enabled right now: the set the next recomputation publishes
   TypeSet enabled_;
   std::uint64_t systemState_ = 0;
   std::uint32_t index_ = kNoIndex;
-  engine::Ref<EntitiesContainer> entitiesContainer_;
   std::array<std::uint32_t, 32> systemPosition_{};
   std::vector<std::uint32_t> moreSystemPosition_;
   std::vector<std::uint8_t> moreSystemState_;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "engine/core/type_key.hpp"
@@ -144,8 +145,38 @@ class TypeSet {
     return kEnd;
   }
 
+  // The words past the first, behind one pointer: most sets never need them, and a set stays two
+  // words wide, so an entity's sets share a cache line with the rest of what a switch reads.
+  class Overflow {
+   public:
+    Overflow() = default;
+    Overflow(const Overflow& other)
+        : words_(other.words_ ? std::make_unique<std::vector<std::uint64_t>>(*other.words_) : nullptr) {}
+    Overflow& operator=(const Overflow& other) {
+      if (this != &other) words_ = other.words_ ? std::make_unique<std::vector<std::uint64_t>>(*other.words_) : nullptr;
+      return *this;
+    }
+    Overflow(Overflow&&) noexcept = default;
+    Overflow& operator=(Overflow&&) noexcept = default;
+    std::size_t size() const { return words_ ? words_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    std::uint64_t operator[](std::size_t i) const { return (*words_)[i]; }
+    std::uint64_t& operator[](std::size_t i) { return (*words_)[i]; }
+    void resize(std::size_t n, std::uint64_t value) {
+      if (!words_) words_ = std::make_unique<std::vector<std::uint64_t>>();
+      words_->resize(n, value);
+    }
+    const std::uint64_t* begin() const { return words_ ? words_->data() : nullptr; }
+    const std::uint64_t* end() const { return words_ ? words_->data() + words_->size() : nullptr; }
+    std::uint64_t* begin() { return words_ ? words_->data() : nullptr; }
+    std::uint64_t* end() { return words_ ? words_->data() + words_->size() : nullptr; }
+
+   private:
+    std::unique_ptr<std::vector<std::uint64_t>> words_;
+  };
+
   std::uint64_t first_ = 0;
-  std::vector<std::uint64_t> more_;
+  Overflow more_;
 };
 
 }  // namespace corvane
