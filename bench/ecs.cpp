@@ -6,6 +6,9 @@
 //                      dropping entities. Reported per entity switch.
 //   BM_ChurnFrameNoSystems  the same switches with no system listening: the switch, the flag and the
 //                      recomputation alone.
+//   BM_ChurnFrameSameEntities(NoSystems)  the same, but the same 10% switch every frame: their memory
+//                      stays in cache, so the difference to the two above is the cost of finding the
+//                      switched entities cold.
 //   BM_IdleFrame       the same world with no switch: the fixed cost per frame (every entity's after-update
 //                      step, the systems' hooks).
 //   BM_SceneUnload     destroying the level that holds all 10,000 entities (every entity leaves every
@@ -128,8 +131,11 @@ class World {
   }
   ~World() { engine::Log::SetEnabled(true); }
 
-  // Switches one component of each of `count` entities (a sliding window over the level).
-  void Switch(int count) {
+  // Switches one component of each of `count` entities: a window sliding over the whole level, so
+  // that every entity switches once in ten frames and is found cold; or, with `sameEntities`, the same
+  // first `count` entities every frame (they stay in cache: what remains is the work itself).
+  void Switch(int count, bool sameEntities = false) {
+    if (sameEntities) next_ = 0;
     for (int i = 0; i < count; ++i) {
       const std::size_t type = types_[nextType_++ % types_.size()];
       EntityComponent<>& c = *components_[static_cast<std::size_t>(next_)][type];
@@ -154,11 +160,11 @@ class World {
   std::size_t nextType_ = 0;
 };
 
-void Churn(benchmark::State& state, bool withSystems) {
+void Churn(benchmark::State& state, bool withSystems, bool sameEntities = false) {
   World world(withSystems);
   g_changes = 0;
   for (auto _ : state) {
-    world.Switch(kSwitchesPerFrame);
+    world.Switch(kSwitchesPerFrame, sameEntities);
     world.engine().Step();
   }
   const double switches = static_cast<double>(state.iterations()) * kSwitchesPerFrame;
@@ -167,8 +173,12 @@ void Churn(benchmark::State& state, bool withSystems) {
 }
 void BM_ChurnFrame(benchmark::State& state) { Churn(state, true); }
 void BM_ChurnFrameNoSystems(benchmark::State& state) { Churn(state, false); }
+void BM_ChurnFrameSameEntities(benchmark::State& state) { Churn(state, true, true); }
+void BM_ChurnFrameSameEntitiesNoSystems(benchmark::State& state) { Churn(state, false, true); }
 BENCHMARK(BM_ChurnFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChurnFrameNoSystems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChurnFrameSameEntities)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChurnFrameSameEntitiesNoSystems)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleFrame(benchmark::State& state) {
   World world;
