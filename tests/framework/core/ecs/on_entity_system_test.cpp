@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/async/task_completion_source.hpp"
 #include "framework/core/ecs/add_to_entity_disposable.hpp"
+#include "framework/core/ecs/component_bit.hpp"
 #include "framework/core/ecs/entity.hpp"
 #include "framework/core/ecs/entity_component.hpp"
 #include "framework/core/ecs/on_component_system.hpp"
@@ -99,6 +102,49 @@ class CSOfB final : public OnComponentSystem<CB> {
   void OnComponentUnregistered(CB& c) override {
     Trace(std::string("CSOfB out ") + c.gameObject().GetName() + (AffectedComponents().Contains(c) ? " (listed)" : " (gone)"));
   }
+};
+
+class ESOnB final : public TracingSystem {
+  ENGINE_OBJECT(ESOnB, TracingSystem)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CB)
+};
+
+// Turns ESOnB off from inside its own entry hook, in the middle of the announcement.
+class ESSilencer final : public TracingSystem {
+  ENGINE_OBJECT(ESSilencer, TracingSystem)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CB)
+
+ public:
+  OnEntitySystem* victim = nullptr;
+  void OnEntityRegistered(Entity& e) override {
+    TracingSystem::OnEntityRegistered(e);
+    if (victim) victim->SetEnabled(false);
+  }
+};
+
+// Enough component types that some of them lie past the first word of a type set.
+template <int N>
+class CMany final : public EntityComponent<CMany<N>> {
+  ENGINE_OBJECT(CMany, corvane::EntityComponent<CMany<N>>)
+};
+constexpr int kManyTypes = 70;
+template <int... N>
+void AddMany(engine::SceneObject& go, std::integer_sequence<int, N...>) {
+  (go.AddComponent<CMany<N>>(), ...);
+}
+
+template <int... N>
+void RequestBits(std::integer_sequence<int, N...>) {
+  (corvane::ComponentBit(CMany<N>::StaticType()), ...);
+}
+
+class ESOnLastMany final : public TracingSystem {
+  ENGINE_OBJECT(ESOnLastMany, TracingSystem)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CMany<kManyTypes - 1>)
+};
+class ESWithoutFirstMany final : public TracingSystem {
+  ENGINE_OBJECT(ESWithoutFirstMany, TracingSystem)
+  CORVANE_ON_ENTITIES_WITHOUT_COMPONENTS(CMany<0>)
 };
 
 class OnEntitySystemTest : public corvane::testing::CorvaneTest {
@@ -276,6 +322,114 @@ TEST_F(OnEntitySystemTest, ComponentSystemsRebuildTheirComponentsOnReEnable) {
   cs.SetEnabled(true);
   EXPECT_EQ(cs.AffectedComponents().size(), 2u);
   EXPECT_EQ(trace, (Lines{"CSOfB in One (not yet)", "CSOfB in Two (not yet)"}));
+}
+
+// Several switches of one entity in one frame reach every system one of them concerns; a switch of a
+// type a system does not name leaves that system alone.
+TEST_F(OnEntitySystemTest, ARecomputationReachesEverySystemThatNamesAChangedType) {
+  MakeSystem<ESAlert>();
+  MakeSystem<ESOnB>();
+  engine::SceneObject& go = Spawn<Entity, CA, CB, CStunned>("Guard");
+  go.GetComponent<CStunned>()->Disable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESAlert in Guard (not yet)", "ESOnB in Guard (not yet)"}));
+  trace.clear();
+  go.GetComponent<CA>()->Disable();
+  go.GetComponent<CStunned>()->Enable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESAlert bag of Guard ended", "ESAlert out Guard (gone)"}));
+  trace.clear();
+  go.GetComponent<CA>()->Enable();
+  go.GetComponent<CStunned>()->Disable();
+  go.GetComponent<CB>()->Disable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESOnB bag of Guard ended", "ESOnB out Guard (gone)"}));
+  trace.clear();
+  go.GetComponent<CB>()->Enable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESAlert in Guard (not yet)", "ESOnB in Guard (not yet)"}));
+}
+
+// A system turned off by another system's hook mid-announcement hears nothing more of it, and the
+// systems left still hear of later switches.
+TEST_F(OnEntitySystemTest, ASystemTurnedOffInsideAnAnnouncementHearsNoMoreOfIt) {
+  ESSilencer& silencer = MakeSystem<ESSilencer>();
+  ESOnB& onB = MakeSystem<ESOnB>();
+  silencer.victim = &onB;
+  engine::SceneObject& go = Spawn<Entity, CB>("Guard");
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESSilencer in Guard (not yet)"}));
+  EXPECT_TRUE(onB.AffectedEntities().empty());
+  silencer.victim = nullptr;
+  trace.clear();
+  go.GetComponent<CB>()->Disable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESSilencer bag of Guard ended", "ESSilencer out Guard (gone)"}));
+  trace.clear();
+  onB.SetEnabled(true);
+  go.GetComponent<CB>()->Enable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESSilencer in Guard (not yet)", "ESOnB in Guard (not yet)"}));
+}
+
+// Many entities leaving leave gaps that the list closes up; iteration sees exactly the members.
+TEST_F(OnEntitySystemTest, AffectedEntitiesListsExactlyTheMembersThroughHeavyChurn) {
+  g_trace = nullptr;
+  ESOnB& onB = MakeSystem<ESOnB>();
+  std::vector<engine::SceneObject*> objects;
+  for (int i = 0; i < 200; ++i) objects.push_back(&Spawn<Entity, CB>("E" + std::to_string(i)));
+  Frames(1);
+  auto members = [&] {
+    std::vector<std::string> names;
+    for (Entity* e : onB.AffectedEntities()) names.push_back(NameOf(*e));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto expected = [&](auto in) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+      if (in(i)) names.push_back("E" + std::to_string(i));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (int i = 0; i < 200; ++i)
+    if (i % 4 != 0) objects[static_cast<std::size_t>(i)]->GetComponent<CB>()->Disable();
+  Frames(1);
+  EXPECT_EQ(onB.AffectedEntities().size(), 50u);
+  EXPECT_EQ(members(), expected([](int i) { return i % 4 == 0; }));
+  for (int i = 0; i < 200; ++i)
+    if (i % 4 == 1) objects[static_cast<std::size_t>(i)]->GetComponent<CB>()->Enable();
+  Frames(1);
+  EXPECT_EQ(onB.AffectedEntities().size(), 100u);
+  EXPECT_EQ(members(), expected([](int i) { return i % 4 <= 1; }));
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(onB.IsEntityAffected(*objects[static_cast<std::size_t>(i)]->GetComponent<Entity>()), i % 4 <= 1) << i;
+}
+
+// Filters on types past the first 64 work like the others.
+TEST_F(OnEntitySystemTest, FiltersOnTypesPastTheFirstWordWorkLikeTheOthers) {
+  RequestBits(std::make_integer_sequence<int, kManyTypes>{});
+  ASSERT_GE(corvane::ComponentBit(CMany<kManyTypes - 1>::StaticType()), 64u);
+  ESOnLastMany& onLast = MakeSystem<ESOnLastMany>();
+  ESWithoutFirstMany& withoutFirst = MakeSystem<ESWithoutFirstMany>();
+  auto object = std::make_unique<engine::SceneObject>("Crowd");
+  object->AddComponent<Entity>();
+  AddMany(*object, std::make_integer_sequence<int, kManyTypes>{});
+  engine::SceneObject& go = engine().activeScene().Adopt(std::move(object));
+  Frames(1);
+  const Entity& crowd = *go.GetComponent<Entity>();
+  EXPECT_TRUE(onLast.IsEntityAffected(crowd));
+  EXPECT_FALSE(withoutFirst.IsEntityAffected(crowd));  // CMany<0> keeps it out
+  trace.clear();
+  go.GetComponent<CMany<kManyTypes - 1>>()->Disable();
+  go.GetComponent<CMany<0>>()->Disable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESOnLastMany bag of Crowd ended", "ESOnLastMany out Crowd (gone)",
+                          "ESWithoutFirstMany in Crowd (not yet)"}));
+  trace.clear();
+  go.GetComponent<CMany<kManyTypes - 1>>()->Enable();
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"ESOnLastMany in Crowd (not yet)"}));
 }
 
 }  // namespace estest
