@@ -65,7 +65,8 @@ template <class F>
 void EntitiesContainer::TellWatchers(std::uint64_t changed, bool changedBeyond, F&& tell) {
   ++telling_;
   // Watchers added by a handler land past the counts taken here; removed ones turn null where they stand.
-  if (changed != kEveryType && !changedBeyond && std::has_single_bit(changed)) {
+  // One changed type (the usual switch); tested by hand: without POPCNT has_single_bit is a library call.
+  if (changed != kEveryType && !changedBeyond && changed != 0 && (changed & (changed - 1)) == 0) {
     const std::vector<std::uint32_t>& positions = watchersOfType_[static_cast<std::size_t>(std::countr_zero(changed))];
     const std::size_t n = positions.size();
     for (std::size_t i = 0; i < n; ++i) {
