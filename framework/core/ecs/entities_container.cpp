@@ -70,13 +70,13 @@ void EntitiesContainer::TellWatchers(std::uint64_t changed, bool changedBeyond, 
     const std::vector<std::uint32_t>& positions = watchersOfType_[static_cast<std::size_t>(std::countr_zero(changed))];
     const std::size_t n = positions.size();
     for (std::size_t i = 0; i < n; ++i) {
-      const Watcher& w = watchers_[positions[i]];
+      const Watcher w = watchers_[positions[i]];  // a copy: a handler may add watchers (and move the list)
       if (w.system) tell(w);
     }
   } else if (changed != 0 || changedBeyond) {
     const std::size_t n = watchers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      const Watcher& w = watchers_[i];
+      const Watcher w = watchers_[i];
       if (!w.system) continue;
       // A filter that names no changed type gives the same answer as before (a system without filters
       // names none, so only joining and leaving reach it).
