@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/component.hpp"
+#include "engine/core/type_key.hpp"
 
 namespace engine {
 
@@ -56,6 +57,16 @@ class Behaviour : public Component {
   int updateSlot_ = -1;
   int fixedSlot_ = -1;
   int lateSlot_ = -1;
+
+  // Enabling puts the behaviour in the engine's lists only while it waits to start or when it has a
+  // per-frame handler; most pooled behaviours have neither, and skip the engine call.
+  bool NeedsEngineLists() const {
+    constexpr std::uint32_t kPerFrame = static_cast<std::uint32_t>(Handler::OnUpdate) |
+                                        static_cast<std::uint32_t>(Handler::OnFixedUpdate) |
+                                        static_cast<std::uint32_t>(Handler::OnLateUpdate);
+    return !started_ || (handlers_ & kPerFrame) != 0;
+  }
+  bool InEngineLists() const { return startSlot_ >= 0 || updateSlot_ >= 0 || fixedSlot_ >= 0 || lateSlot_ >= 0; }
 };
 
 }  // namespace engine

@@ -213,17 +213,11 @@ void SceneObject::SyncLifecycle(Behaviour& b) {
   bool wantEnabled = live && b.created_ && b.enabled_;
   if (wantEnabled && !b.enabledState_) {
     b.enabledState_ = true;
-    // The engine's lists hold behaviours waiting to start or with per-frame handlers: most pooled
-    // behaviours are neither, and skip the call.
-    constexpr std::uint32_t kPerFrame = static_cast<std::uint32_t>(Handler::OnUpdate) |
-                                        static_cast<std::uint32_t>(Handler::OnFixedUpdate) |
-                                        static_cast<std::uint32_t>(Handler::OnLateUpdate);
-    if (!b.started_ || (b.handlers_ & kPerFrame) != 0) scene_->engine().OnBehaviourEnabled(b);
+    if (b.NeedsEngineLists()) scene_->engine().OnBehaviourEnabled(b);
     if (HasHandler(b.handlers_, Handler::OnEnable)) detail::InvokeHandler(b, Handler::OnEnable);
   } else if (!wantEnabled && b.enabledState_) {
     b.enabledState_ = false;
-    const bool listed = b.startSlot_ >= 0 || b.updateSlot_ >= 0 || b.fixedSlot_ >= 0 || b.lateSlot_ >= 0;
-    if (listed)
+    if (b.InEngineLists())
       if (Engine* e = Engine::TryCurrent()) e->OnBehaviourDisabled(b);
     if (HasHandler(b.handlers_, Handler::OnDisable)) detail::InvokeHandler(b, Handler::OnDisable);
   }
