@@ -163,7 +163,12 @@ void EntitiesContainer::DropRecomputation(Entity& entity) {
 void EntitiesContainer::RunRecomputations() {
   // Entities raised while this runs wait for the next frame's step.
   const std::size_t n = queue_.size();
+  // The queued entities are usually cold (switched earlier in the frame, among many others): asking for
+  // a few ahead lets their misses overlap instead of queueing one behind the other.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      if (const Entity* ahead = queue_[i + kAhead]) ahead->PrefetchForRecomputation();
     Entity* e = queue_[i];
     if (!e) continue;
     queue_[i] = nullptr;

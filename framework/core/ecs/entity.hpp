@@ -81,6 +81,14 @@ class Entity final : public engine::Behaviour {
   void Leave();
   // UpdateRegistration for an entity known to be active and enabled (the after-update step checked).
   void Recompute();
+  // Asks for the cache lines Recompute and the systems' switches read: from the engine's flags through
+  // the inline system positions.
+  void PrefetchForRecomputation() const {
+    const char* from = reinterpret_cast<const char*>(this);
+    const char* to = reinterpret_cast<const char*>(systemPosition_.data() + systemPosition_.size());
+    for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(to - 1);
+  }
 
   // A component's enable or disable handler ran: the set the next recomputation publishes.
   void ComponentSwitched(std::uint32_t bit, bool on) {
