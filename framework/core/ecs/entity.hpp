@@ -81,8 +81,8 @@ class Entity final : public engine::Behaviour {
   void Leave();
   // UpdateRegistration for an entity known to be active and enabled (the after-update step checked).
   void Recompute();
-  // Asks for the cache lines Recompute and the systems' switches read: from the engine's flags through
-  // the inline system positions.
+  // Asks for the cache lines Recompute and the systems' switches read: everything up to the end of the
+  // inline system positions (the catalogue and the overflow vectors stay out).
   void PrefetchForRecomputation() const {
     const char* from = reinterpret_cast<const char*>(this);
     const char* to = reinterpret_cast<const char*>(systemPosition_.data() + systemPosition_.size());
