@@ -165,8 +165,8 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     auto& b = static_cast<Behaviour&>(ref);
     b.handlers_ = b.GetType().ImplementedHandlers();
     AddBehaviour(b);
+    SyncLifecycle(b);
   }
-  AttachComponent(ref);
   return ref;
 }
 
@@ -189,10 +189,6 @@ void SceneObject::RemoveBehaviour(const Behaviour& b) {
     return;
   }
   std::erase(moreBehaviours_, &b);
-}
-
-void SceneObject::AttachComponent(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) SyncLifecycle(*b);
 }
 
 Component* SceneObject::GetComponent(const TypeKey& exact) const {
@@ -248,8 +244,7 @@ void SceneObject::RunDestroyCallbacks() {
   std::vector<Ref<Behaviour>> all;
   ForEachInHierarchy([&](SceneObject& o) {
     o.destroying_ = true;
-    for (const auto& c : o.components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) all.emplace_back(b);
+    for (std::size_t i = 0; i < o.behaviourCount(); ++i) all.emplace_back(o.BehaviourAt(i));
   });
   for (auto& ref : all)
     if (Behaviour* b = ref.Get()) b->gameObject().SyncLifecycle(*b);

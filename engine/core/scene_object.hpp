@@ -100,7 +100,6 @@ class SceneObject final : public Object {
   friend class Transform;
   friend class Behaviour;
 
-  void AttachComponent(Component& c);
   // Bumped whenever any object's component or child list changes, so that walks over raw pointers can
   // tell a handler changed the hierarchy under them.
   static void StructureChanged() { ++structureVersion_; }
