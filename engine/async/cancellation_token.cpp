@@ -8,11 +8,16 @@ namespace engine {
 
 namespace detail {
 void CancellationState::Unregister(std::uint64_t id) noexcept {
-  // Ids grow with each registration, so the list is sorted by id. During Cancel() the entry is only
-  // emptied: the walk in progress skips it.
+  // Ids grow with each registration, so the list is sorted by id. A token that is never cancelled sees
+  // a registration per wait, so entries are erased; during Cancel() the entry is only emptied: the walk
+  // in progress skips it.
   auto it = std::lower_bound(callbacks.begin(), callbacks.end(), id,
                              [](const Entry& e, std::uint64_t v) { return e.id < v; });
-  if (it != callbacks.end() && it->id == id) it->fn = nullptr;
+  if (it == callbacks.end() || it->id != id) return;
+  // Destroyed after the erase: what the callback holds may unregister others.
+  std::function<void()> dropped = std::move(it->fn);
+  it->fn = nullptr;
+  if (!canceled) callbacks.erase(it);
 }
 }  // namespace detail
 

@@ -7,6 +7,7 @@
 // move-only and unregisters on destruction. Registering or unregistering from inside a callback is
 // safe: a callback unregistered during Cancel() that has not run yet will not run.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ class CancellationToken {
 
   bool IsCancellationRequested() const { return state_ && state_->canceled; }
   bool CanBeCanceled() const { return state_ != nullptr; }
+  // Callbacks registered and still waiting for a cancel.
+  std::size_t registrationCount() const { return state_ ? state_->callbacks.size() : 0; }
   // Throws OperationCanceledError when cancelled.
   void ThrowIfCancellationRequested() const;
 
