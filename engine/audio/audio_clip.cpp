@@ -24,6 +24,13 @@ void AudioClip::SetPcm(int sampleRate, int channels, std::vector<float> samples)
   samples_ = std::move(samples);
 }
 
+void AudioClip::TakePcm(AudioClip& from) {
+  sampleRate_ = from.sampleRate_;
+  channels_ = from.channels_;
+  samples_ = std::move(from.samples_);
+  from.samples_.clear();
+}
+
 AssetRef<AudioClip> AudioClip::LoadWavFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(file.string() + ": cannot be opened");

@@ -38,6 +38,9 @@ class AudioClip : public Asset {
   // For clips that make their samples after construction (see SynthesisedClip); same checks as the
   // constructor.
   void SetPcm(int sampleRate, int channels, std::vector<float> samples);
+  // Moves another clip's samples into this one (a clip just made for it: the other is left empty), so
+  // a long clip is not copied.
+  void TakePcm(AudioClip& from);
 
  private:
   int sampleRate_ = 0;

@@ -26,8 +26,8 @@ void SynthesisedClip::OnLoaded() {
     AssetRef<AudioClip> made = kind == Kind::MusicBed
                                    ? AudioSynthesiser::MusicBed(music)
                                    : AudioSynthesiser::Make(static_cast<SynthSound>(static_cast<int>(kind)), sound);
-    SetPcm(made->sampleRate(), made->channels(), made->samples());
     if (GetName().empty()) SetName(made->GetName());
+    TakePcm(*made);
   } catch (const std::invalid_argument& e) {
     Log::Error("[SynthesisedClip]: " + (contentPath().empty() ? std::string("clip") : contentPath()) + ": " + e.what());
   }
