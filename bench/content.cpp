@@ -1,5 +1,5 @@
 // Instantiating a 200-object template from the compiled cache, against spawning the same template from
-// the object pool after warm-up.
+// the object pool after warm-up; and reactivating a hierarchy whose handlers spawn and destroy objects.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -167,5 +167,36 @@ void BM_Build200(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Build200)->ArgName("behaviours")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Reactivating a level of N children (each with 10 leaves) whose enable handler spawns a child, as a
+// pooled spawner does: the walk over the hierarchy must not start over for every spawn.
+class SpawnOnEnable final : public Behaviour {
+  ENGINE_OBJECT(SpawnOnEnable, Behaviour)
+ protected:
+  void OnEnable() override { spawned_ = &gameObject().CreateChild("Spawned"); }
+  void OnDisable() override {
+    if (spawned_) Engine::DestroyNow(*spawned_);
+    spawned_ = nullptr;
+  }
+
+ private:
+  SceneObject* spawned_ = nullptr;
+};
+
+void BM_ReactivateWithSpawningHandlers(benchmark::State& state) {
+  Log::SetConsoleEnabled(false);
+  Engine engine;
+  SceneObject& level = engine.activeScene().Adopt(std::make_unique<SceneObject>("Level"));
+  for (int i = 0; i < state.range(0); ++i) {
+    SceneObject& child = level.CreateChild("Child");
+    for (int j = 0; j < 10; ++j) child.CreateChild("Leaf");
+    child.AddComponent<SpawnOnEnable>();
+  }
+  for (auto _ : state) {
+    level.SetActive(false);
+    level.SetActive(true);
+  }
+}
+BENCHMARK(BM_ReactivateWithSpawningHandlers)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

@@ -223,20 +223,25 @@ void SceneObject::RefreshActivation() {
   const bool should = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   activeInHierarchy_ = should;
   // This runs for every object of every (de)activated hierarchy, so it walks raw pointers. A handler
-  // may add or remove components or objects: the structure version tells, and the walk starts over
-  // (syncing is idempotent: what is already in step calls no handler again).
+  // may add or remove components or objects: the structure version tells. The walk goes on when the
+  // entry it just visited is still in its place (what was added meanwhile was synced as it was added);
+  // otherwise it starts over (syncing is idempotent: what is already in step calls no handler again).
   if (scene_) {
     for (std::size_t i = 0; i < behaviourCount(); ++i) {
       if (activeInHierarchy_ != should) break;  // a handler switched this object again: its call won
       const std::uint64_t version = structureVersion_;
-      SyncLifecycle(*BehaviourAt(i));
-      if (structureVersion_ != version) i = static_cast<std::size_t>(-1);
+      Behaviour* visited = BehaviourAt(i);
+      SyncLifecycle(*visited);
+      if (structureVersion_ != version && (i >= behaviourCount() || BehaviourAt(i) != visited))
+        i = static_cast<std::size_t>(-1);
     }
   }
   for (std::size_t i = 0; i < children_.size(); ++i) {
     const std::uint64_t version = structureVersion_;
-    children_[i]->RefreshActivation();
-    if (structureVersion_ != version) i = static_cast<std::size_t>(-1);
+    SceneObject* visited = children_[i].get();
+    visited->RefreshActivation();
+    if (structureVersion_ != version && (i >= children_.size() || children_[i].get() != visited))
+      i = static_cast<std::size_t>(-1);
   }
 }
 
