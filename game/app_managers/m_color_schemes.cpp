@@ -31,7 +31,6 @@ int MColorSchemes::SavedLevel() const {
 }
 
 engine::Task<> MColorSchemes::ManagerInitialization() {
-  const unsigned initialization = ++initialization_;
   if (!_schemesConfig) {
     engine::Log::Error("[ColorSchemesManager]: color schemes config is not stated");
     AbortRegistration();
@@ -39,13 +38,10 @@ engine::Task<> MColorSchemes::ManagerInitialization() {
   }
   // The config may be swapped between enables; this initialisation works with the one it found.
   const engine::AssetRef<ColorSchemesConfig> config = _schemesConfig;
-  engine::Ref<MColorSchemes> self(this);
-  auto stillOurs = [&self, initialization] {
-    return self && self->isActiveAndEnabled() && self->initialization_ == initialization;
-  };
+  const SetUp stillOurs = CurrentSetUp();
 
   _data = co_await corvane::Managers::ResolveAsync<MData>();
-  if (!stillOurs()) co_return;
+  if (!stillOurs) co_return;
 
   if (config->ForceSpecificScheme) {
     _currentColorScheme = config->ForcedScheme;
@@ -61,9 +57,9 @@ engine::Task<> MColorSchemes::ManagerInitialization() {
       _currentColorScheme.SkipCurrent().Subscribe([this](const ColorSchemes&) { ApplyColorSchemeToMaterials(); }));
 
   _world = co_await corvane::Managers::ResolveAsync<MWorld>();
-  if (!stillOurs()) co_return;
+  if (!stillOurs) co_return;
   _game = co_await corvane::Managers::ResolveAsync<MGame>();
-  if (!stillOurs()) co_return;
+  if (!stillOurs) co_return;
 
   switch (config->ChangeLogic) {
     case ColorSchemeChangeLogic::RandomEveryLevel:

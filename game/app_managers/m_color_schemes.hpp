@@ -69,7 +69,6 @@ class MColorSchemes final : public corvane::Manager<MColorSchemes> {
   // RandomEveryXCompletedLevels: wins since the last change, and a change waiting for the next load.
   int winsWithoutChange_ = 0;
   bool changePending_ = false;
-  unsigned initialization_ = 0;
 };
 
 }  // namespace game

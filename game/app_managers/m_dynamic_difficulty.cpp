@@ -18,8 +18,13 @@ engine::Task<> MDynamicDifficulty::ManagerInitialization() {
     AbortRegistration();
     co_return;
   }
-  data_ = co_await corvane::Managers::ResolveAsync<MData>();
-  game_ = co_await corvane::Managers::ResolveAsync<MGame>();
+  const SetUp stillOurs = CurrentSetUp();
+  MData* data = co_await corvane::Managers::ResolveAsync<MData>();
+  if (!stillOurs) co_return;
+  data_ = data;
+  MGame* game = co_await corvane::Managers::ResolveAsync<MGame>();
+  if (!stillOurs) co_return;
+  game_ = game;
   // A missing MGame (timed out, logged) leaves rounds uncounted rather than failing the start-up.
   if (game_) LifetimeDisposables.Add(game_->OnRoundFinished.Subscribe([this](bool won) { AdjustDifficulty(won); }));
 }

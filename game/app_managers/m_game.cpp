@@ -17,8 +17,13 @@ void MGame::VisitFields(engine::FieldVisitor& v) {
 }
 
 engine::Task<> MGame::ManagerInitialization() {
-  world_ = co_await corvane::Managers::ResolveAsync<MWorld>();
-  data_ = co_await corvane::Managers::ResolveAsync<MData>();
+  const SetUp stillOurs = CurrentSetUp();
+  MWorld* world = co_await corvane::Managers::ResolveAsync<MWorld>();
+  if (!stillOurs) co_return;
+  world_ = world;
+  MData* data = co_await corvane::Managers::ResolveAsync<MData>();
+  if (!stillOurs) co_return;
+  data_ = data;
 }
 
 engine::Task<> MGame::LaunchRound() {

@@ -23,7 +23,6 @@ void MSound::VisitFields(engine::FieldVisitor& v) {
 }
 
 engine::Task<> MSound::ManagerInitialization() {
-  const unsigned initialization = ++initialization_;
   bool stated = true;
   if (!_soundsConfig) {
     Error("SoundConfig is not stated");
@@ -45,13 +44,10 @@ engine::Task<> MSound::ManagerInitialization() {
 
   LifetimeDisposables.Add(SoundEnabled.Subscribe([this](const bool& enabled) { ApplyMute(enabled); }));
 
-  engine::Ref<MSound> self(this);
-  auto stillOurs = [&self, initialization] {
-    return self && self->isActiveAndEnabled() && self->initialization_ == initialization;
-  };
+  const SetUp stillOurs = CurrentSetUp();
 
   MData* data = co_await corvane::Managers::ResolveAsync<MData>();
-  if (!stillOurs()) co_return;
+  if (!stillOurs) co_return;
   // Without saved progress (its lookup timed out, with its own error lines) sound stays off.
   if (data) {
     LifetimeDisposables.Add(data->SoundEnabled.Subscribe([this](const bool& enabled) {
@@ -61,7 +57,7 @@ engine::Task<> MSound::ManagerInitialization() {
   }
 
   corvane::UIManager* ui = co_await corvane::Managers::ResolveAsync<corvane::UIManager>();
-  if (!stillOurs()) co_return;
+  if (!stillOurs) co_return;
   if (ui) LifetimeDisposables.Add(ui->UiButtonClicked.Subscribe([this] { PlaySound(SoundTypes::UIButtonClick); }));
 }
 

@@ -53,10 +53,6 @@ class MSound final : public corvane::Manager<MSound> {
 
  private:
   void ApplyMute(bool soundEnabled);
-
-  // Bumped by every initialisation, so that one still waiting for a manager after a disable (and
-  // perhaps a new enable) gives up instead of subscribing twice.
-  unsigned initialization_ = 0;
 };
 
 }  // namespace game

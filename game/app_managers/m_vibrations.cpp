@@ -17,7 +17,6 @@ void MVibrations::VisitFields(engine::FieldVisitor& v) {
 }
 
 engine::Task<> MVibrations::ManagerInitialization() {
-  const unsigned initialization = ++initialization_;
   if (!_vibrationsConfig) {
     LogError("VibrationsConfig is not stated");
     LogError("Couldn't initialize due to errors");
@@ -25,13 +24,10 @@ engine::Task<> MVibrations::ManagerInitialization() {
     co_return;
   }
 
-  engine::Ref<MVibrations> self(this);
-  auto stillOurs = [&self, initialization] {
-    return self && self->isActiveAndEnabled() && self->initialization_ == initialization;
-  };
+  const SetUp stillOurs = CurrentSetUp();
 
   MData* data = co_await corvane::Managers::ResolveAsync<MData>();
-  if (!stillOurs()) co_return;
+  if (!stillOurs) co_return;
   // Without saved progress (its lookup timed out, with its own error lines) vibration stays off.
   if (data) {
     LifetimeDisposables.Add(
@@ -39,7 +35,7 @@ engine::Task<> MVibrations::ManagerInitialization() {
   }
 
   corvane::UIManager* ui = co_await corvane::Managers::ResolveAsync<corvane::UIManager>();
-  if (!stillOurs()) co_return;
+  if (!stillOurs) co_return;
   if (ui) {
     LifetimeDisposables.Add(
         ui->UiButtonClicked.Subscribe([this] { PlayVibration(VibrationsTypes::UIButtonClick); }));

@@ -44,7 +44,6 @@ class MVibrations final : public corvane::Manager<MVibrations> {
  private:
   // Game time of the last request played without patterns.
   double _lastVibrationStartTime = 0.0;
-  unsigned initialization_ = 0;
 };
 
 }  // namespace game

@@ -18,8 +18,13 @@ namespace game {
 
 engine::Task<> MWorld::ManagerInitialization() {
   LevelLoaded = false;
-  data_ = co_await corvane::Managers::ResolveAsync<MData>();
-  config_ = co_await corvane::Managers::ResolveAsync<MConfig>();
+  const SetUp stillOurs = CurrentSetUp();
+  MData* data = co_await corvane::Managers::ResolveAsync<MData>();
+  if (!stillOurs) co_return;
+  data_ = data;
+  MConfig* config = co_await corvane::Managers::ResolveAsync<MConfig>();
+  if (!stillOurs) co_return;
+  config_ = config;
   levelsConfig_ = config_ ? config_->Levels() : nullptr;
 }
 

@@ -12,6 +12,7 @@
 // enable, disable or destruction handlers itself is reported when the manager is constructed.
 // A class deriving from Manager<> directly is not catalogued and registers itself.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <type_traits>
@@ -68,6 +69,24 @@ class Manager : public Manager<void> {
  protected:
   // The manager's set-up; it counts as registered only after this completes. Default: at once.
   virtual engine::Task<> ManagerInitialization() { return engine::Task<>::Completed(); }
+
+  // Taken by ManagerInitialization before its first wait and tested after each: false once the manager
+  // is destroyed, disabled or enabled again since. The routine itself runs on when the manager goes
+  // (only the registration is cancelled), so it must end there without touching the manager.
+  class SetUp {
+   public:
+    explicit operator bool() const {
+      const Manager* m = manager_.Get();
+      return m && m->isActiveAndEnabled() && m->setUps_ == number_;
+    }
+
+   private:
+    friend class Manager;
+    explicit SetUp(Manager& m) : manager_(&m), number_(m.setUps_) {}
+    engine::Ref<Manager> manager_;
+    std::uint64_t number_;
+  };
+  SetUp CurrentSetUp() { return SetUp(*this); }
   // The manager's tear-down, after it unregistered and LifetimeDisposables was emptied.
   virtual void OnManagerDisable() {}
 
@@ -75,6 +94,7 @@ class Manager : public Manager<void> {
   T* Self() { return static_cast<T*>(this); }
 
   bool skipRegistrationOnEnable_ = false;
+  std::uint64_t setUps_ = 0;  // set-ups begun: one per enable
 };
 
 template <class T>
@@ -98,6 +118,7 @@ void Manager<T>::OnCreate() {
 template <class T>
 void Manager<T>::OnEnable() {
   skipRegistrationOnEnable_ = false;
+  ++setUps_;
   engine::Task<> initialization;
   try {
     initialization = ManagerInitialization();

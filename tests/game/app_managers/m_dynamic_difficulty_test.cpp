@@ -112,6 +112,27 @@ TEST_F(MDynamicDifficultyTest, WithoutItsConfigItNeverRegistersAndCountsNothing)
   EXPECT_EQ(Registered<game::MData>().RoundsPlayed.Value(), 0);
 }
 
+// Switched off (and perhaps on again) while its set-up waits for saved progress: the set-up that was
+// left behind subscribes nothing, so a round counts once, or not at all while it is off.
+TEST_F(MDynamicDifficultyTest, ASetUpLeftBehindByADisableCountsNothing) {
+  for (const bool enableAgain : {true, false}) {
+    auto cfg = std::make_shared<game::DynamicDifficultyConfig>();
+    auto& d = Make<game::MDynamicDifficulty>("MDynamicDifficulty", [&](auto& m) { m.SetConfig(cfg); });
+    d.SetEnabled(false);
+    if (enableAgain) d.SetEnabled(true);
+    game::MData& data = MakeData();
+    MakeConfig();
+    MakeWorld();
+    game::MGame& g = Make<game::MGame>("MGame");
+    const int before = data.RoundsPlayed.Value();
+    g.OnRoundFinished.Execute(true);
+    EXPECT_EQ(data.RoundsPlayed.Value() - before, enableAgain ? 1 : 0) << enableAgain;
+    for (engine::SceneObject* o : {&d.gameObject(), &data.gameObject(), &g.gameObject()}) engine::Engine::DestroyNow(*o);
+    engine::Engine::DestroyNow(Registered<game::MConfig>().gameObject());
+    engine::Engine::DestroyNow(Registered<game::MWorld>().gameObject());
+  }
+}
+
 TEST(DynamicDifficultyConfigTest, ValidationTruncatesAndClamps) {
   game::DynamicDifficultyConfig c;
   c.MinMaxDifficulties = {1.9f, -2.7f};

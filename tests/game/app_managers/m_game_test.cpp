@@ -102,6 +102,17 @@ class MGameTest : public ServicesTest {
   engine::SubscriptionBag subs_;
 };
 
+// Destroyed while its set-up waits for the world: the set-up ends without writing to it (run under the
+// address sanitiser, a write is a use after free).
+TEST_F(MGameTest, AManagerDestroyedDuringItsSetUpIsNotWrittenTo) {
+  game::MGame& g = Make<game::MGame>("MGame");
+  engine::Engine::DestroyNow(g.gameObject());
+  MakeData();
+  MakeConfig();
+  MakeWorld();
+  EXPECT_EQ(corvane::Managers::Resolve<game::MGame>(), nullptr);
+}
+
 TEST_F(MGameTest, LaunchingRebuildsTheLevelBehindTheFadeWhenTheMenuShowsNone) {
   game::MGame& g = Game(false);
   engine::Task<> launch = g.LaunchRound();

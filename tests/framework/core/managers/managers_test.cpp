@@ -83,6 +83,25 @@ class MDependent final : public Manager<MDependent> {
   Task<> ManagerInitialization() override { co_await Managers::ResolveAsync<MGated>(); }
 };
 
+// Waits for a gate in its set-up and tells, through `seen` (never through itself: it may be gone), what
+// the set-up's check said after the wait.
+class MWaiting final : public Manager<MWaiting> {
+  ENGINE_OBJECT(MWaiting, corvane::Manager<MWaiting>)
+
+ public:
+  engine::TaskCompletionSource<> gate;
+  std::vector<bool>* seen = nullptr;
+
+ protected:
+  Task<> ManagerInitialization() override {
+    const SetUp stillOurs = CurrentSetUp();
+    std::vector<bool>* out = seen;
+    gate = engine::TaskCompletionSource<>();
+    co_await gate.GetTask();
+    out->push_back(static_cast<bool>(stillOurs));
+  }
+};
+
 class ManagersTest : public corvane::testing::CorvaneTest {
  protected:
   template <class M>
@@ -181,6 +200,31 @@ TEST_F(ManagersTest, DisablingBeforeTheInitialisationCompletesCancelsThatRegistr
   // The disable hook runs after the manager left the registry and its bag was emptied.
   m.SetEnabled(false);
   EXPECT_EQ(m.disableSaw, (std::vector<std::string>{"unregistered", "bag 0", "unregistered", "bag 0"}));
+}
+
+// A set-up still waiting when its manager goes keeps running (only the registration is cancelled): its
+// check tells it whether the manager it began for is still there, enabled, and not set up anew.
+TEST_F(ManagersTest, ASetUpLearnsAfterEachWaitWhetherItIsStillTheManagersCurrentOne) {
+  enum class Then { Nothing, Disable, DisableAndEnable, Destroy };
+  const struct {
+    Then then;
+    bool expected;
+  } cases[] = {{Then::Nothing, true}, {Then::Disable, false}, {Then::DisableAndEnable, false}, {Then::Destroy, false}};
+  for (const auto& c : cases) {
+    std::vector<bool> seen;
+    engine::SceneObject& go = Spawn("Waiting");
+    go.SetActive(false);
+    MWaiting& m = go.AddComponent<MWaiting>();
+    m.seen = &seen;
+    go.SetActive(true);
+    engine::TaskCompletionSource<> firstGate = m.gate;
+    if (c.then == Then::Disable || c.then == Then::DisableAndEnable) m.SetEnabled(false);
+    if (c.then == Then::DisableAndEnable) m.SetEnabled(true);
+    if (c.then == Then::Destroy) engine::Engine::DestroyNow(go);
+    firstGate.SetResult();
+    EXPECT_EQ(seen, std::vector<bool>{c.expected}) << static_cast<int>(c.then);
+    if (c.then != Then::Destroy) engine::Engine::DestroyNow(go);
+  }
 }
 
 TEST_F(ManagersTest, AFailedInitialisationIsLoggedAndNeverRegisters) {
