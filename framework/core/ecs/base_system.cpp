@@ -50,7 +50,7 @@ void BaseSystem::OnDisable() {
 }
 
 void BaseSystem::OnDestroy() {
-  if (SystemsContainer* container = SystemsContainer::Instance()) container->RemoveSystemFromCatalog(GetType());
+  if (SystemsContainer* container = SystemsContainer::Instance()) container->RemoveSystemFromCatalog(this, GetType());
 }
 
 void BaseSystem::OnUpdate() {

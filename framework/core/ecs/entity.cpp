@@ -1,6 +1,7 @@
 #include "framework/core/ecs/entity.hpp"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "framework/core/ecs/component_bit.hpp"
@@ -78,10 +79,12 @@ bool Entity::Catalog(EntityComponent<>& component) {
   for (const Catalogued& entry : allComponents_) {
     if (entry.type != &type) continue;
     if (entry.component == &component) return true;
-    // Reported once per component: the entity's creation and the component's start both try.
-    for (const void* r : rejected_)
-      if (r == &component) return false;
-    rejected_.push_back(&component);
+    // Reported once per component: the entity's creation and the component's start both try. Handles of
+    // destroyed components go first, so a newcomer at a reused address is still reported.
+    std::erase_if(rejected_, [](const engine::Ref<EntityComponent<>>& r) { return !r; });
+    for (const engine::Ref<EntityComponent<>>& r : rejected_)
+      if (r.Get() == &component) return false;
+    rejected_.emplace_back(&component);
     engine::Log::Error("[Entity]: Couldn't catalog component " + std::string(type.Name()) + " -> " +
                            gameObject().GetName() + "! Another component of this type is already cataloged.",
                        &gameObject());
@@ -95,8 +98,8 @@ bool Entity::Catalog(EntityComponent<>& component) {
 }
 
 void Entity::Forget(const EntityComponent<>& component) {
-  for (Catalogued& entry : allComponents_)
-    if (entry.component == &component) entry.component = nullptr;
+  // The entry goes with its component: a later component of the type takes its place.
+  std::erase_if(allComponents_, [&component](const Catalogued& entry) { return entry.component == &component; });
   ComponentSwitched(component.bit_, false);
 }
 

@@ -70,10 +70,11 @@ class Entity final : public engine::Behaviour {
 
   struct Catalogued {
     const engine::TypeKey* type;
-    EntityComponent<>* component;  // null once destroyed (the component tells us)
+    EntityComponent<>* component;  // the entry goes when the component does (it tells us)
   };
 
-  // Enters a component under its concrete type; false (and an error line, once) for a second one.
+  // Enters a component under its concrete type; false (and an error line, once) for a second one while
+  // the first lives.
   bool Catalog(EntityComponent<>& component);
   void Forget(const EntityComponent<>& component);
   EntityComponent<>* Find(const engine::TypeKey& type) const;
@@ -139,7 +140,8 @@ class Entity final : public engine::Behaviour {
   std::vector<std::uint32_t> moreSystemPosition_;
   std::vector<std::uint8_t> moreSystemState_;
   std::vector<Catalogued> allComponents_;
-  std::vector<const void*> rejected_;  // identities only, never dereferenced
+  // Left out as duplicates, each reported once; a handle reads null once its component is gone.
+  std::vector<engine::Ref<EntityComponent<>>> rejected_;
 };
 
 template <class T>

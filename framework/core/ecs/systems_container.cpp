@@ -45,8 +45,11 @@ void SystemsContainer::AddSystemToCatalog(BaseSystem* system, const engine::Type
   catalog_.emplace_back(&systemType, engine::Ref<BaseSystem>(system));
 }
 
-void SystemsContainer::RemoveSystemFromCatalog(const engine::TypeKey& systemType) {
-  auto it = std::find_if(catalog_.begin(), catalog_.end(), [&](const Entry& e) { return e.first == &systemType; });
+void SystemsContainer::RemoveSystemFromCatalog(const BaseSystem* system, const engine::TypeKey& systemType) {
+  if (!system) throw ArgumentNullError("system");
+  auto it = std::find_if(catalog_.begin(), catalog_.end(), [&](const Entry& e) {
+    return e.first == &systemType && (!e.second || e.second.Get() == system);
+  });
   if (it != catalog_.end()) catalog_.erase(it);
 }
 

@@ -26,7 +26,9 @@ class SystemsContainer final : public Singleton<SystemsContainer> {
   // A null system is an ArgumentNullError("system"); a second system of a catalogued class is logged and
   // left out of the catalogue (it still runs its own lifecycle).
   void AddSystemToCatalog(BaseSystem* system, const engine::TypeKey& systemType);
-  void RemoveSystemFromCatalog(const engine::TypeKey& systemType);
+  // Removes the entry of systemType only when `system` holds it (or its system is gone): a refused second
+  // system leaving takes nothing of the first one's. A null system is an ArgumentNullError("system").
+  void RemoveSystemFromCatalog(const BaseSystem* system, const engine::TypeKey& systemType);
   bool CheckIfSystemCataloged(const engine::TypeKey& systemType) const;
   // Catalogued and enabled.
   bool CheckIfSystemEnabled(const engine::TypeKey& systemType) const;

@@ -79,9 +79,6 @@ void UIManager::Initialize() {
   }
   _mainCanvas = engine::Ref<engine::Canvas>(gameObject().GetComponent<engine::Canvas>());
   _mainCanvasScaler = engine::Ref<engine::CanvasScaler>(gameObject().GetComponent<engine::CanvasScaler>());
-  _lifetimeDisposables += _newEntity.Subscribe([this](const NewEntity& e) {
-    if (e.first && e.second) AddEntity(e).Forget();
-  });
   CreateHierarchy();
   _windowsStack.clear();
   if (_startFaded)
@@ -157,7 +154,8 @@ void UIManager::CreateEntity(const UIEntityData& data) {
     instance.transform().SetParent(group.Get(), true);
     break;
   }
-  _newEntity = NewEntity{&type, engine::Ref<UIEntity>(entity)};
+  // Registered from here, not through a subscription: one made at creation would not outlive a disable.
+  AddEntity(NewEntity{&type, engine::Ref<UIEntity>(entity)}).Forget();
 }
 
 engine::Task<> UIManager::AddEntity(NewEntity entry) {

@@ -132,7 +132,6 @@ class UIManager : public Manager<> {
   bool destroyed_ = false;
   std::vector<std::pair<const engine::TypeKey*, engine::Ref<UIEntity>>> _registeredEntities;
   engine::ObservableValue<engine::Ref<UIEntity>> _newRegisteredEntity;
-  engine::ObservableValue<NewEntity> _newEntity{NewEntity{nullptr, {}}};
   std::vector<std::pair<const engine::TypeKey*, engine::Ref<engine::Transform>>> _showHierarchy;
   engine::Ref<engine::Transform> _defaultEntitiesParent;
   std::vector<engine::Ref<UIPanel>> _showedPanels;

@@ -74,6 +74,7 @@ engine::Task<> MInput::ManagerInitialization() {
   BindSwipeInput();
   BindHoldInput();
   BindTapInput();
+  RescaleDistances();
   BindJoystickInput();
   BindPointerMovementInput();
   BindDragDirectionalInput();
@@ -250,11 +251,22 @@ void MInput::BindSwipeInput() {
   });
 }
 
-void MInput::BindJoystickInput() {
+void MInput::RescaleDistances() {
+  // In place, so only at the first initialisation: every enable binds again.
+  if (distancesRescaled_) return;
+  distancesRescaled_ = true;
   const float k = RescaleFactor();
   _sJoystickMinInputDistanceFromAnchor *= k;
   _sJoystickMaxInputDistanceFromAnchor *= k;
   if (_sJoystickMaxInputDistanceFromAnchor == 0.f) _sJoystickMaxInputDistanceFromAnchor = 1.f;
+  _anchorPointMaxDistance *= k;
+  _dJoystickMinInputDistanceFromAnchor *= k;
+  _anchorPointVelocity *= k;
+  _dJoystickMaxInputDistanceFromAnchor *= k;
+  if (_dJoystickMaxInputDistanceFromAnchor == 0.f) _dJoystickMaxInputDistanceFromAnchor = 1.f;
+}
+
+void MInput::BindJoystickInput() {
   staticAnchor_ = Vec2(0.f);
   staticPointer_ = Vec2(0.f);
   StaticJoystickInputActive = false;
@@ -292,12 +304,6 @@ void MInput::BindJoystickInput() {
 }
 
 void MInput::BindDragDirectionalInput() {
-  const float k = RescaleFactor();
-  _anchorPointMaxDistance *= k;
-  _dJoystickMinInputDistanceFromAnchor *= k;
-  _anchorPointVelocity *= k;
-  _dJoystickMaxInputDistanceFromAnchor *= k;
-  if (_dJoystickMaxInputDistanceFromAnchor == 0.f) _dJoystickMaxInputDistanceFromAnchor = 1.f;
   dynamicAnchor_ = Vec2(0.f);
   dynamicPointer_ = Vec2(0.f);
   DynamicJoystickInputActive = false;

@@ -4,8 +4,8 @@
 // plain drag events). Every gesture is always computed; consumers subscribe to what they need.
 //
 // Positions are screen pixels as the UI event system delivers them. Joystick distances are authored for
-// a 1920 x 1080 screen and rescaled once, in place, when the joysticks are bound, by the ratio of screen
-// areas.
+// a 1920 x 1080 screen and rescaled once, in place, when the joysticks are first bound, by the ratio of
+// screen areas; later enables keep them.
 
 #include "engine/core/fields.hpp"
 #include "engine/core/math.hpp"
@@ -92,6 +92,8 @@ class MInput final : public Manager<MInput> {
   void BindSwipeInput();
   void BindHoldInput();
   void BindTapInput();
+  // The joystick distances by the screen factor; the first call only.
+  void RescaleDistances();
   void BindJoystickInput();
   void BindPointerMovementInput();
   void BindDragDirectionalInput();
@@ -118,6 +120,8 @@ class MInput final : public Manager<MInput> {
   engine::SubscriptionBag _absenceOfPointerHorizontalMovementDisposable;
   engine::SubscriptionBag _absenceOfPointerVerticalMovementDisposable;
   engine::SubscriptionBag _absenceOfPointerMovementDisposable;
+
+  bool distancesRescaled_ = false;
 
   // Local state of the bindings.
   engine::Vec2 swipePrevious_{0.f};

@@ -63,18 +63,10 @@ engine::Transform& MPool::Spawn(const TemplateRef& tmpl, engine::Transform* pare
 
 void MPool::Despawn(engine::Component& component) { Despawn(component.gameObject()); }
 
-void MPool::Despawn(engine::SceneObject& object) {
-  engine::ObjectPool& pool = Pool();
-  // Only a spawned instance is moved: a part of one stays attached, and the pool reports the mistake.
-  if (pool.IsSpawned(object)) object.transform().SetParent(&pool.transform(), true);
-  pool.Despawn(object);
-}
+// The pool parks an instance under its own object, world placement kept, and leaves anything it did not
+// spawn where it is, with an error line.
+void MPool::Despawn(engine::SceneObject& object) { Pool().Despawn(object); }
 
-void MPool::DespawnAll() {
-  engine::ObjectPool& pool = Pool();
-  for (const engine::Ref<engine::SceneObject>& instance : pool.spawned())
-    if (engine::SceneObject* o = instance.Get()) o->transform().SetParent(&pool.transform(), true);
-  pool.DespawnAll();
-}
+void MPool::DespawnAll() { Pool().DespawnAll(); }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,49 @@ TEST_F(EntityTest, ADestroyedComponentCountsAsAbsent) {
   Frames(2);
   EXPECT_EQ(events.back(), "~Hero{CAlpha}");
   EXPECT_EQ(go.GetComponent<Entity>()->EComponent<CBeta>(), nullptr);
+}
+
+TEST_F(EntityTest, AComponentAddedAfterTheDestructionOfOneOfItsTypeIsCataloguedAndCounts) {
+  engine::SceneObject& go = Spawn<Entity, CAlpha, CBeta>("Hero");
+  Entity& e = *go.GetComponent<Entity>();
+  Frames(1);
+  engine::Engine::Destroy(*go.GetComponent<CBeta>());
+  Frames(2);
+  EXPECT_EQ(events.back(), "~Hero{CAlpha}");
+  CBeta& again = e.AddEComponent<CBeta>();
+  EXPECT_EQ(e.EComponent<CBeta>(), &again);
+  Frames(2);
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+  EXPECT_EQ(events.back(), "~Hero{CAlpha,CBeta}");
+  EXPECT_EQ(e.EComponent<CBeta>(), &again);
+  // Once more: each destruction frees the type for the next one.
+  engine::Engine::DestroyNow(again);
+  EXPECT_EQ(e.EComponent<CBeta>(), nullptr);
+  CBeta& third = e.AddEComponent<CBeta>();
+  Frames(1);
+  EXPECT_EQ(e.EComponent<CBeta>(), &third);
+  EXPECT_EQ(events.back(), "~Hero{CAlpha,CBeta}");
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+}
+
+TEST_F(EntityTest, ALeftOutComponentIsCataloguedAtItsStartWhenTheFirstOfItsTypeIsGoneByThen) {
+  auto object = std::make_unique<engine::SceneObject>("Twins");
+  object->AddComponent<Entity>();
+  CBeta& first = object->AddComponent<CBeta>();
+  CBeta& second = object->AddComponent<CBeta>();
+  engine::SceneObject& go = engine().activeScene().Adopt(std::move(object));
+  Entity& e = *go.GetComponent<Entity>();
+  ASSERT_EQ(log().Lines(LogLevel::Error).size(), 1u);  // left out when the entity was created
+  engine::Engine::DestroyNow(first);
+  Frames(1);
+  EXPECT_EQ(e.EComponent<CBeta>(), &second);
+  EXPECT_EQ(events.back(), "~Twins{CBeta}");
+  EXPECT_EQ(log().Lines(LogLevel::Error).size(), 1u);
+  // A newcomer is a duplicate of the now catalogued one, and says so.
+  go.AddComponent<CBeta>();
+  Frames(1);
+  EXPECT_EQ(log().Lines(LogLevel::Error).size(), 2u);
+  EXPECT_EQ(e.EComponent<CBeta>(), &second);
 }
 
 TEST_F(EntityTest, AComponentThatHooksTheEngineIsReportedPerConstructionAndStillWorks) {

@@ -181,6 +181,26 @@ TEST_F(SystemsTest, ASecondSystemOfAClassIsNotCataloguedButStillRuns) {
   EXPECT_EQ(second.updates, 2);
 }
 
+TEST_F(SystemsTest, DestroyingTheRefusedSecondSystemLeavesTheFirstOneCatalogued) {
+  ESQuick& first = Make<ESQuick>("First");
+  ESQuick& second = Make<ESQuick>("Second");
+  EXPECT_EQ(log().Lines(LogLevel::Error),
+            (std::vector<std::string>{"[SystemsContainer]: Couldn't add system to catalog systest::ESQuick -> Second! "
+                                      "Another instance of this system is already added."}));
+  engine::Engine::DestroyNow(second.gameObject());
+  EXPECT_TRUE(container().CheckIfSystemCataloged<ESQuick>());
+  EXPECT_TRUE(container().CheckIfSystemEnabled<ESQuick>());
+  container().DisableSystemsWithTag("x");  // still switched through the catalogue
+  EXPECT_FALSE(first.enabled());
+  EXPECT_TRUE(container().CheckIfSystemCataloged<ESQuick>());
+  engine::Engine::DestroyNow(first.gameObject());
+  EXPECT_FALSE(container().CheckIfSystemCataloged<ESQuick>());
+  // The class is free again.
+  Make<ESQuick>("Third");
+  EXPECT_TRUE(container().CheckIfSystemEnabled<ESQuick>());
+  EXPECT_EQ(log().Lines(LogLevel::Error).size(), 1u);
+}
+
 TEST_F(SystemsTest, MissingRequiredSystemsAreLoggedAfterEachInitialisationAndAtStart) {
   Make<ESQuick>("Quick");
   ESNeedy& needy = Make<ESNeedy>("Needy");
@@ -262,6 +282,14 @@ TEST_F(SystemsTest, ANullSystemIsAnArgumentError) {
   } catch (const corvane::ArgumentNullError& e) {
     EXPECT_EQ(e.parameter(), "system");
   }
+  Make<ESQuick>("Quick");
+  try {
+    container().RemoveSystemFromCatalog(nullptr, ESQuick::StaticType());
+    FAIL() << "expected an argument error";
+  } catch (const corvane::ArgumentNullError& e) {
+    EXPECT_EQ(e.parameter(), "system");
+  }
+  EXPECT_TRUE(container().CheckIfSystemCataloged<ESQuick>());
 }
 
 TEST_F(SystemsTest, AutomaticRegistrationAttachesMarkedSystemsOncePerRun) {

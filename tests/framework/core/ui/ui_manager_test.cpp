@@ -93,6 +93,20 @@ TEST_F(UIManagerTest, StartUpBatchAtOnceThenOneEntityPerUpdateStep) {
   EXPECT_TRUE(registeredLine);
 }
 
+TEST_F(UIManagerTest, EntitiesCreatedAfterTheManagerWasDisabledAndEnabledAgainAreRegistered) {
+  UIManager& m = MakeManager();
+  Frames(1);
+  ASSERT_NE(m.ResolveUIEntity<UIWTestGameplay>(), nullptr);
+  m.SetEnabled(false);
+  m.SetEnabled(true);
+  Frames(8);
+  EXPECT_EQ(corvane::Managers::Resolve<UIManager>(), &m);
+  for (const engine::TypeKey* t : {&engine::TypeKeyOf<UIPTestPopup>(), &engine::TypeKeyOf<UIPTestPlain>(),
+                                   &engine::TypeKeyOf<UIPTestCoins>(), &engine::TypeKeyOf<UIWTestResult>()})
+    EXPECT_NE(m.ResolveUIEntity(*t), nullptr) << t->Name();
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+}
+
 TEST_F(UIManagerTest, WithTheLogOffOnlyWarningsAndErrorsAreWritten) {
   UIManager& m = MakeManager("ui/ui_config.asset.json", [](UIManager& u) { u._logEnabled = false; });
   Frames(8);

@@ -238,6 +238,34 @@ TEST_F(MInputTest, JoystickDistancesScaleByTheRatioOfScreenAreas) {
   EXPECT_FLOAT_EQ(input._anchorPointVelocity, 7.f * k);
 }
 
+TEST_F(MInputTest, JoystickDistancesAreRescaledOnlyOnceWhateverTheNumberOfEnables) {
+  MInput& input = Make(1280, 720);
+  const float k = 1280.f * 720.f / (1920.f * 1080.f);
+  auto staticVectorOfAShortDrag = [&] {
+    Press(Vec2(100.f, 100.f));
+    MoveBy(Vec2(100.f, 100.f), Vec2(50.f, 0.f), 1);
+    Vec2 v = input.CurrentStaticJoystickInput.Value();
+    Release(Vec2(150.f, 100.f));
+    return v;
+  };
+  const Vec2 before = staticVectorOfAShortDrag();
+  EXPECT_GT(before.x, 0.f);
+  EXPECT_LT(before.x, 1.f);  // between the dead zone and the saturation
+  for (int i = 0; i < 2; ++i) {
+    input.SetEnabled(false);
+    input.SetEnabled(true);
+  }
+  EXPECT_FLOAT_EQ(input._sJoystickMinInputDistanceFromAnchor, 10.f * k);
+  EXPECT_FLOAT_EQ(input._sJoystickMaxInputDistanceFromAnchor, 150.f * k);
+  EXPECT_FLOAT_EQ(input._dJoystickMinInputDistanceFromAnchor, 10.f * k);
+  EXPECT_FLOAT_EQ(input._dJoystickMaxInputDistanceFromAnchor, 150.f * k);
+  EXPECT_FLOAT_EQ(input._anchorPointMaxDistance, 180.f * k);
+  EXPECT_FLOAT_EQ(input._anchorPointVelocity, 7.f * k);
+  const Vec2 after = staticVectorOfAShortDrag();
+  EXPECT_FLOAT_EQ(after.x, before.x);
+  EXPECT_FLOAT_EQ(after.y, before.y);
+}
+
 TEST_F(MInputTest, JoystickVectorHasADeadZoneAndSaturates) {
   struct Case {
     Vec2 pointer;
