@@ -101,6 +101,20 @@ TEST_F(TransformTest, DescendantsSeeEveryAncestorMoveThroughTheirVersion) {
   ExpectNear(g.transform().position(), {4, 2, 1}, "placement");
 }
 
+TEST_F(TransformTest, AVersionTakenWithoutReadingThePlacementStillSeesTheNextAncestorMove) {
+  SceneObject& p = engine().CreateObject("p");
+  SceneObject& c = p.CreateChild("c");
+  SceneObject& g = c.CreateChild("g");
+  // Every placement in the chain is stale (never read) when the reader takes the versions.
+  c.transform().SetLocalPosition({0, 1, 0});
+  unsigned seenC = c.transform().version();
+  unsigned seenG = g.transform().version();
+  p.transform().SetPosition({2, 0, 0});
+  EXPECT_NE(c.transform().version(), seenC) << "child";
+  EXPECT_NE(g.transform().version(), seenG) << "grandchild";
+  ExpectNear(g.transform().position(), {2, 1, 0}, "placement");
+}
+
 TEST_F(TransformTest, SiblingOrderAndLookAt) {
   SceneObject& p = engine().CreateObject("p");
   SceneObject& a = p.CreateChild("a");

@@ -127,5 +127,27 @@ TEST_F(BodiesTest, ContinuousModeKeepsAFastBodyFromTunnelling) {
   }
 }
 
+TEST_F(BodiesTest, AKinematicBodyUnderASimulatedOneFollowsAMoveOfTheirRoot) {
+  // The simulated carrier's write leaves the rider's placement unread; a move of the root after that
+  // must still reach the rider's Bullet body.
+  SceneObject& root = engine().CreateObject("Root");
+  root.transform().SetPosition({0, 5, 0});
+  SceneObject& carrier = root.CreateChild("Carrier");
+  carrier.AddComponent<Rigidbody>().SetUseGravity(false);
+  SceneObject& rider = carrier.CreateChild("Rider");
+  rider.transform().SetLocalPosition({4, 0, 0});
+  rider.AddComponent<BoxCollider>().SetSize(Vec3(1));
+  rider.AddComponent<Rigidbody>().SetIsKinematic(true);
+  engine().RunFor(0.1);
+  root.transform().SetPosition({0, 5, 10});
+  engine().RunFor(0.1);
+  ASSERT_NEAR(rider.transform().position().z, 10.f, 1e-3f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({10, 5, 10}, {-1, 0, 0}, hit, 20.f)) << "the rider at its new place";
+  EXPECT_EQ(hit.collider.Get(), rider.GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({10, 5, 0}, {-1, 0, 0}, hit, 20.f)) << "nothing left at the old place";
+}
+
 }  // namespace
 }  // namespace engine::testing
