@@ -57,6 +57,13 @@ int Depth(const SceneObject& o) {
 
 bool IsStaticMesh(const Collider& c) { return c.GetType().IsA<MeshCollider>(); }
 
+// The body whose compound should hold `c`: the body it is attached to, unless it keeps an object of its
+// own (triggers and meshes).
+Rigidbody* CarrierOf(const Collider& c) {
+  if (c.isTrigger() || IsStaticMesh(c)) return nullptr;
+  return c.attachedRigidbody();
+}
+
 // Bodies asleep on an object that leaves the world would float where they are: wake what touches it.
 void WakeTouching(btCollisionWorld& world, const btCollisionObject* object) {
   btDispatcher* d = world.getDispatcher();
@@ -247,15 +254,15 @@ void PhysicsWorld::AttachCollider(Collider& c) {
     DetachCollider(c);
     return;
   }
-  Rigidbody* body = c.attachedRigidbody();
-  if (body && IsStaticMesh(c) && !body->isKinematic()) {
-    if (!s.warnedStaticMesh)
+  Rigidbody* body = CarrierOf(c);
+  if (IsStaticMesh(c) && !s.warnedStaticMesh) {
+    Rigidbody* attached = c.attachedRigidbody();
+    if (attached && !attached->isKinematic()) {
       Log::Warning("MeshCollider '" + c.gameObject().GetName() + "' stays static: a simulated body cannot carry a mesh",
                    &c.gameObject());
-    s.warnedStaticMesh = true;
-    body = nullptr;
+      s.warnedStaticMesh = true;
+    }
   }
-  if (c.isTrigger() || IsStaticMesh(c)) body = nullptr;  // triggers and meshes keep an object of their own
   if (body) {
     if (s.object) {
       if (s.objectInWorld) RemoveObject(*impl_->world, s.object.get());
@@ -445,6 +452,11 @@ void PhysicsWorld::SyncStatics() {
     const Transform& t = c->transform();
     if (t.version() == s.syncedVersion) continue;
     s.syncedVersion = t.version();
+    // Re-parenting moves the transform too: a collider moved under a body, or out from under one.
+    if ((s.shape ? CarrierOf(*c) : nullptr) != s.body) {
+      structureDirty_ = true;
+      continue;
+    }
     Vec3 scale = t.lossyScale();
     if (glm::any(glm::greaterThan(glm::abs(scale - s.shapeScale), Vec3(kScaleEpsilon)))) {
       s.shapeDirty = true;
