@@ -99,6 +99,7 @@ class SceneObject final : public Object {
   friend class Engine;
   friend class Transform;
   friend class Behaviour;
+  friend void detail::CollectHandlers(const SceneObject&, Handler, std::vector<Ref<Behaviour>>&);
 
   // Bumped whenever any object's component or child list changes, so that walks over raw pointers can
   // tell a handler changed the hierarchy under them.

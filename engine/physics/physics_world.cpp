@@ -88,21 +88,10 @@ float BulletDamping(float drag, float dt) {
 
 void Deliver(Collider& self, Collider& other) {
   std::vector<Ref<Behaviour>> targets;
-  SceneObject& o = self.gameObject();
-  for (int i = 0; i < o.componentCount(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(&o.GetComponentAt(i))) targets.emplace_back(b);
   Ref<Collider> otherRef(other);
-  for (auto& ref : targets) {
-    Behaviour* b = ref.Get();
-    Collider* oc = otherRef.Get();
-    if (!b || !oc || !b->isActiveAndEnabled()) continue;
-    try {
-      b->OnTriggerEnter(*oc);
-    } catch (const std::exception& e) {
-      Log::Error(std::string("Exception in ") + std::string(b->GetType().Name()) + ".OnTriggerEnter: " + e.what(),
-                 &b->gameObject());
-    }
-  }
+  detail::InvokeEventHandler(self.gameObject(), Handler::OnTriggerEnter, targets, [&](Behaviour& b) {
+    if (Collider* oc = otherRef.Get()) b.OnTriggerEnter(*oc);  // a handler before may have destroyed it
+  });
 }
 
 }  // namespace
