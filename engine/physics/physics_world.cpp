@@ -435,6 +435,11 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& b) {
 // ---- stepping -------------------------------------------------------------------------------------
 
 void PhysicsWorld::SyncStatics() {
+  // Only a hierarchy change moves a collider between bodies (bodies coming and going mark the structure
+  // themselves): the walk up to the nearest body is skipped while there was none.
+  const std::uint64_t structure = SceneObject::structureVersion();
+  const bool hierarchyChanged = structure != syncedStructure_;
+  syncedStructure_ = structure;
   for (Collider* c : colliders_) {
     auto& s = *c->slot_;
     if (s.object && c->gameObject().layer() != s.objectLayer) structureDirty_ = true;  // moved to another layer
@@ -442,7 +447,7 @@ void PhysicsWorld::SyncStatics() {
     if (t.version() == s.syncedVersion) continue;
     s.syncedVersion = t.version();
     // Re-parenting moves the transform too: a collider moved under a body, or out from under one.
-    if ((s.shape ? CarrierOf(*c) : nullptr) != s.body) {
+    if (hierarchyChanged && (s.shape ? CarrierOf(*c) : nullptr) != s.body) {
       structureDirty_ = true;
       continue;
     }
