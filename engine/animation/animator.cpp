@@ -7,8 +7,8 @@
 #include "engine/animation/animation_world.hpp"
 #include "engine/animation/hero_pose_driver.hpp"
 #include "engine/animation/enemy_pose_driver.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 
 namespace engine {
@@ -118,23 +118,9 @@ void Animator::Evaluate(float dt) {
   if (driver_) driver_->Apply(*this, bones_, dt);
 
   lookAt_ = LookAt{};
-  SceneObject& o = gameObject();
-  auto& targets = ikTargets_;
-  targets.clear();
-  for (int i = 0; i < o.componentCount(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(&o.GetComponentAt(i)); b && b != this) targets.emplace_back(b);
-  for (int layer : ikLayers_) {
-    for (auto& ref : targets) {
-      Behaviour* b = ref.Get();
-      if (!b || !b->isActiveAndEnabled()) continue;
-      try {
-        b->OnAnimatorIK(layer);
-      } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + std::string(b->GetType().Name()) + ".OnAnimatorIK: " + e.what(),
-                   &b->gameObject());
-      }
-    }
-  }
+  for (int layer : ikLayers_)
+    detail::InvokeEventHandler(gameObject(), Handler::OnAnimatorIK, ikTargets_,
+                               [layer](Behaviour& b) { b.OnAnimatorIK(layer); });
   ApplyLookAt();
 }
 

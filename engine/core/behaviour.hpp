@@ -7,6 +7,7 @@
 // runs OnDisable (if enabled) then OnDestroy (if created). Exceptions thrown by a handler are logged.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/type_key.hpp"
@@ -14,6 +15,14 @@
 namespace engine {
 
 class Collider;
+class Behaviour;
+template <class T>
+class Ref;
+
+namespace detail {
+// See engine.hpp.
+void CollectHandlers(const SceneObject& o, Handler h, std::vector<Ref<Behaviour>>& out);
+}  // namespace detail
 
 class Behaviour : public Component {
   ENGINE_OBJECT(Behaviour, Component)
@@ -44,6 +53,7 @@ class Behaviour : public Component {
  private:
   friend class SceneObject;
   friend class Engine;
+  friend void detail::CollectHandlers(const SceneObject&, Handler, std::vector<Ref<Behaviour>>&);
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

@@ -25,16 +25,29 @@ void InvokeHandler(Behaviour& b, Handler h) {
       case Handler::OnDisable: b.OnDisable(); break;
       case Handler::OnDestroy: b.OnDestroy(); break;
       case Handler::OnTriggerEnter:
-      case Handler::OnAnimatorIK: break;  // carry arguments: their adapters call them directly
+      case Handler::OnAnimatorIK: break;  // carry arguments: see InvokeEventHandler
     }
-  } catch (const std::exception& e) {
-    Log::Error(std::string("Exception in ") + std::string(b.GetType().Name()) + "." + std::string(HandlerName(h)) +
-                   ": " + e.what(),
-               &b.gameObject());
   } catch (...) {
-    Log::Error(std::string("Unknown exception in ") + std::string(b.GetType().Name()) + "." +
-                   std::string(HandlerName(h)),
-               &b.gameObject());
+    LogHandlerException(b.GetType(), h, &b.gameObject());
+  }
+}
+
+void LogHandlerException(const TypeKey& type, Handler h, const Object* context) {
+  const std::string where = std::string(type.Name()) + "." + std::string(HandlerName(h));
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error("Exception in " + where + ": " + e.what(), context);
+  } catch (...) {
+    Log::Error("Unknown exception in " + where, context);
+  }
+}
+
+void CollectHandlers(const SceneObject& o, Handler h, std::vector<Ref<Behaviour>>& out) {
+  out.clear();
+  for (std::size_t i = 0; i < o.behaviourCount(); ++i) {
+    Behaviour* b = o.BehaviourAt(i);
+    if (HasHandler(b->handlers_, h)) out.emplace_back(b);
   }
 }
 }  // namespace detail

@@ -136,6 +136,31 @@ class Engine {
 namespace detail {
 // Runs one lifecycle handler, logging (not propagating) what it throws.
 void InvokeHandler(Behaviour& b, Handler h);
+// Logs the exception being handled as thrown by handler h of a `type` behaviour on `context` (null when
+// the handler destroyed it). Call it from a catch block only.
+void LogHandlerException(const TypeKey& type, Handler h, const Object* context);
+// The behaviours of `o` whose class implements `h`, in component order, into `out` (cleared first).
+void CollectHandlers(const SceneObject& o, Handler h, std::vector<Ref<Behaviour>>& out);
+
+// Delivers a handler that carries arguments (OnTriggerEnter, OnAnimatorIK) to the behaviours of `o`:
+// those whose class implements it are taken first (into `targets`, a buffer the caller keeps), then
+// call(behaviour) runs for each still alive, active and enabled, in component order. A call may destroy or
+// disable any of them; what it throws is logged as InvokeHandler logs it.
+template <class F>
+void InvokeEventHandler(SceneObject& o, Handler h, std::vector<Ref<Behaviour>>& targets, F&& call) {
+  CollectHandlers(o, h, targets);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    Behaviour* b = targets[i].Get();
+    if (!b || !b->isActiveAndEnabled()) continue;
+    const TypeKey& type = b->GetType();
+    try {
+      call(*b);
+    } catch (...) {
+      Behaviour* alive = targets[i].Get();
+      LogHandlerException(type, h, alive ? &alive->gameObject() : nullptr);
+    }
+  }
+}
 }  // namespace detail
 
 }  // namespace engine

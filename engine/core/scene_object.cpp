@@ -30,6 +30,13 @@ Transform& SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
   transform->localPosition_ = transform_->localPosition_;
   transform->localRotation_ = transform_->localRotation_;
   transform->localScale_ = transform_->localScale_;
+  // The new transform takes over the old one's cache state and version: invalidating it then walks a
+  // subtree that was up to date (a fresh transform counts as stale and would stop there), and every
+  // version moves past what readers took from the old one.
+  transform->world_ = transform_->world_;
+  transform->dirty_ = transform_->dirty_;
+  transform->untaken_ = transform_->untaken_;
+  transform->version_ = transform_->version_;
   transform->owner_ = this;
   transform_ = transform.get();
   components_[0] = std::move(transform);

@@ -62,6 +62,9 @@ class SceneObject final : public Object {
   // Takes ownership of a detached hierarchy as the last child; runs its lifecycle if this is live.
   SceneObject& AddChild(std::unique_ptr<SceneObject> child, bool worldPositionStays = false);
   SceneObject& CreateChild(std::string name);
+  // Moves on whenever any object's component or child list changes (re-parenting included): adapters
+  // that cache something derived from the hierarchy look again only when it differs.
+  static std::uint64_t structureVersion() { return structureVersion_; }
 
   // Components.
   template <class T, class... Args>
@@ -99,6 +102,7 @@ class SceneObject final : public Object {
   friend class Engine;
   friend class Transform;
   friend class Behaviour;
+  friend void detail::CollectHandlers(const SceneObject&, Handler, std::vector<Ref<Behaviour>>&);
 
   // Bumped whenever any object's component or child list changes, so that walks over raw pointers can
   // tell a handler changed the hierarchy under them.

@@ -9,14 +9,18 @@ namespace engine {
 
 void Transform::Invalidate() {
   // A stale transform's subtree is stale too (reading a world placement reads its ancestors' first), and
-  // its versions already moved past every reader's: nothing below needs visiting again.
-  if (dirty_) {
-    ++version_;
-    return;
-  }
+  // when nobody took its version since it moved, nobody took any below it either (taking one clears the
+  // flag up the chain): nothing below needs visiting again.
   ++version_;
+  if (dirty_ && untaken_) return;
   dirty_ = true;
+  untaken_ = true;
   for (const auto& child : gameObject().children_) child->transform_->Invalidate();
+}
+
+void Transform::MarkVersionTaken() const {
+  // Stops at the first ancestor whose version was taken: the flag is already clear above it.
+  for (const Transform* t = this; t && t->untaken_; t = t->parent()) t->untaken_ = false;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

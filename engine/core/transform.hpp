@@ -73,12 +73,16 @@ class Transform : public Component {
   // Descendant by path of names, "Rig/Hips/Head"; null when absent.
   Transform* Find(std::string_view path) const;
 
-  // Cheap change detection for adapters: bumped on every change of this transform, and on a change of
-  // an ancestor that comes after this transform's world placement was last read.
-  unsigned version() const { return version_; }
+  // Cheap change detection for adapters: differs from any value taken earlier once this transform or an
+  // ancestor has changed since.
+  unsigned version() const {
+    if (untaken_) MarkVersionTaken();
+    return version_;
+  }
 
  protected:
-  // Marks this transform and its subtree stale.
+  // Marks this transform and its subtree stale and bumps their versions. The walk stops at a transform
+  // that is stale with a version nobody took since it moved: everything below is then the same.
   void Invalidate();
 
  private:
@@ -88,7 +92,11 @@ class Transform : public Component {
   Vec3 localScale_{1.f};
   mutable Mat4 world_{1.f};
   mutable bool dirty_ = true;
+  // Nobody took the version since it last moved. Like dirty_, it holds for a whole subtree: taking a
+  // version clears it up the parent chain, so that the next change of an ancestor walks down to here.
+  mutable bool untaken_ = true;
   unsigned version_ = 0;
+  void MarkVersionTaken() const;
 };
 
 }  // namespace engine

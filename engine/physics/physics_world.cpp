@@ -57,6 +57,13 @@ int Depth(const SceneObject& o) {
 
 bool IsStaticMesh(const Collider& c) { return c.GetType().IsA<MeshCollider>(); }
 
+// The body whose compound should hold `c`: the body it is attached to, unless it keeps an object of its
+// own (triggers and meshes).
+Rigidbody* CarrierOf(const Collider& c) {
+  if (c.isTrigger() || IsStaticMesh(c)) return nullptr;
+  return c.attachedRigidbody();
+}
+
 // Bodies asleep on an object that leaves the world would float where they are: wake what touches it.
 void WakeTouching(btCollisionWorld& world, const btCollisionObject* object) {
   btDispatcher* d = world.getDispatcher();
@@ -81,21 +88,10 @@ float BulletDamping(float drag, float dt) {
 
 void Deliver(Collider& self, Collider& other) {
   std::vector<Ref<Behaviour>> targets;
-  SceneObject& o = self.gameObject();
-  for (int i = 0; i < o.componentCount(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(&o.GetComponentAt(i))) targets.emplace_back(b);
   Ref<Collider> otherRef(other);
-  for (auto& ref : targets) {
-    Behaviour* b = ref.Get();
-    Collider* oc = otherRef.Get();
-    if (!b || !oc || !b->isActiveAndEnabled()) continue;
-    try {
-      b->OnTriggerEnter(*oc);
-    } catch (const std::exception& e) {
-      Log::Error(std::string("Exception in ") + std::string(b->GetType().Name()) + ".OnTriggerEnter: " + e.what(),
-                 &b->gameObject());
-    }
-  }
+  detail::InvokeEventHandler(self.gameObject(), Handler::OnTriggerEnter, targets, [&](Behaviour& b) {
+    if (Collider* oc = otherRef.Get()) b.OnTriggerEnter(*oc);  // a handler before may have destroyed it
+  });
 }
 
 }  // namespace
@@ -247,15 +243,15 @@ void PhysicsWorld::AttachCollider(Collider& c) {
     DetachCollider(c);
     return;
   }
-  Rigidbody* body = c.attachedRigidbody();
-  if (body && IsStaticMesh(c) && !body->isKinematic()) {
-    if (!s.warnedStaticMesh)
+  Rigidbody* body = CarrierOf(c);
+  if (IsStaticMesh(c) && !s.warnedStaticMesh) {
+    Rigidbody* attached = c.attachedRigidbody();
+    if (attached && !attached->isKinematic()) {
       Log::Warning("MeshCollider '" + c.gameObject().GetName() + "' stays static: a simulated body cannot carry a mesh",
                    &c.gameObject());
-    s.warnedStaticMesh = true;
-    body = nullptr;
+      s.warnedStaticMesh = true;
+    }
   }
-  if (c.isTrigger() || IsStaticMesh(c)) body = nullptr;  // triggers and meshes keep an object of their own
   if (body) {
     if (s.object) {
       if (s.objectInWorld) RemoveObject(*impl_->world, s.object.get());
@@ -439,12 +435,22 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& b) {
 // ---- stepping -------------------------------------------------------------------------------------
 
 void PhysicsWorld::SyncStatics() {
+  // Only a hierarchy change moves a collider between bodies (bodies coming and going mark the structure
+  // themselves): the walk up to the nearest body is skipped while there was none.
+  const std::uint64_t structure = SceneObject::structureVersion();
+  const bool hierarchyChanged = structure != syncedStructure_;
+  syncedStructure_ = structure;
   for (Collider* c : colliders_) {
     auto& s = *c->slot_;
     if (s.object && c->gameObject().layer() != s.objectLayer) structureDirty_ = true;  // moved to another layer
     const Transform& t = c->transform();
     if (t.version() == s.syncedVersion) continue;
     s.syncedVersion = t.version();
+    // Re-parenting moves the transform too: a collider moved under a body, or out from under one.
+    if (hierarchyChanged && (s.shape ? CarrierOf(*c) : nullptr) != s.body) {
+      structureDirty_ = true;
+      continue;
+    }
     Vec3 scale = t.lossyScale();
     if (glm::any(glm::greaterThan(glm::abs(scale - s.shapeScale), Vec3(kScaleEpsilon)))) {
       s.shapeDirty = true;

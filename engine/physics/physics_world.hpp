@@ -114,6 +114,7 @@ class PhysicsWorld {
   bool queriesHitTriggers_ = true;
   bool structureDirty_ = false;
   int querySyncFrame_ = -1;
+  std::uint64_t syncedStructure_ = 0;  // SceneObject::structureVersion() at the last SyncStatics
   void SyncForQuery();
   PhysicsDebugView* debugView_ = nullptr;
   float lastDt_ = 0.02f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/animation/animator.hpp"
 #include "engine/animation/enemy_pose_driver.hpp"
 #include "engine/animation/humanoid_bones.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -30,6 +32,18 @@ class IkProbe final : public Behaviour {
     auto* a = gameObject().GetComponent<Animator>();
     a->SetLookAtWeight(weight, body, head, 1.f, clamp);
     a->SetLookAtPosition(target);
+  }
+};
+
+// Throws from its IK handler: a standard exception, or (when asked) something else.
+class IkThrower final : public Behaviour {
+  ENGINE_OBJECT(IkThrower, Behaviour)
+
+ public:
+  bool unknown = false;
+  void OnAnimatorIK(int) override {
+    if (unknown) throw 7;
+    throw std::runtime_error("bad pose");
   }
 };
 
@@ -132,6 +146,23 @@ TEST_F(AnimatorTest, IkPassRunsOncePerFrameAndLayerOnTheAnimatorsObject) {
   probe.SetEnabled(false);
   Frames(2);
   EXPECT_EQ(probe.calls.size(), 5u);
+}
+
+TEST_F(AnimatorTest, WhatAnIkHandlerThrowsIsLoggedAndTheOthersAreStillCalled) {
+  SceneObject& o = engine().CreateObject("Enemy");
+  o.AddComponent<Animator>().SetIkLayers({0, 1});
+  auto& thrower = o.AddComponent<IkThrower>();
+  auto& probe = o.AddComponent<IkProbe>();
+  const std::string name(thrower.GetType().Name());
+  Frames(1);
+  ASSERT_EQ(probe.calls.size(), 2u);
+  EXPECT_EQ(probe.calls[0].second, 0);
+  EXPECT_EQ(probe.calls[1].second, 1);
+  EXPECT_EQ(log().Count("Exception in " + name + ".OnAnimatorIK: bad pose"), 2u) << "once per layer";
+  thrower.unknown = true;
+  Frames(1);
+  EXPECT_EQ(probe.calls.size(), 4u);
+  EXPECT_EQ(log().Count("Unknown exception in " + name + ".OnAnimatorIK"), 2u);
 }
 
 TEST_F(AnimatorTest, LookAtTurnsTheHeadTowardTheTarget) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/engine.hpp"
 #include "tests/support/engine_fixture.hpp"
 
@@ -99,6 +101,35 @@ TEST_F(TransformTest, DescendantsSeeEveryAncestorMoveThroughTheirVersion) {
   p.transform().SetPosition({4, 0, 0});
   EXPECT_NE(g.transform().version(), seen) << "read again, so the next move shows again";
   ExpectNear(g.transform().position(), {4, 2, 1}, "placement");
+}
+
+TEST_F(TransformTest, AVersionTakenWithoutReadingThePlacementStillSeesTheNextAncestorMove) {
+  SceneObject& p = engine().CreateObject("p");
+  SceneObject& c = p.CreateChild("c");
+  SceneObject& g = c.CreateChild("g");
+  // Every placement in the chain is stale (never read) when the reader takes the versions.
+  c.transform().SetLocalPosition({0, 1, 0});
+  unsigned seenC = c.transform().version();
+  unsigned seenG = g.transform().version();
+  p.transform().SetPosition({2, 0, 0});
+  EXPECT_NE(c.transform().version(), seenC) << "child";
+  EXPECT_NE(g.transform().version(), seenG) << "grandchild";
+  ExpectNear(g.transform().position(), {2, 1, 0}, "placement");
+}
+
+TEST_F(TransformTest, AReplacedTransformStillMovesItsChildrenAndBumpsTheirVersions) {
+  SceneObject& p = engine().CreateObject("p");
+  SceneObject& c = p.CreateChild("c");
+  c.transform().SetLocalPosition({0, 1, 0});
+  p.transform().SetPosition({1, 0, 0});
+  ExpectNear(c.transform().position(), {1, 1, 0}, "before");
+  unsigned seenP = p.transform().version();
+  unsigned seenC = c.transform().version();
+  Transform& replaced = p.ReplaceTransform(std::make_unique<Transform>());
+  replaced.SetPosition({5, 0, 0});
+  ExpectNear(c.transform().position(), {5, 1, 0}, "the child follows the new transform");
+  EXPECT_NE(c.transform().version(), seenC);
+  EXPECT_NE(replaced.version(), seenP) << "a new transform is a change for whoever watched the old one";
 }
 
 TEST_F(TransformTest, SiblingOrderAndLookAt) {

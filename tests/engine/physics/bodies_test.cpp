@@ -127,5 +127,88 @@ TEST_F(BodiesTest, ContinuousModeKeepsAFastBodyFromTunnelling) {
   }
 }
 
+TEST_F(BodiesTest, AKinematicBodyUnderASimulatedOneFollowsAMoveOfTheirRoot) {
+  // The simulated carrier's write leaves the rider's placement unread; a move of the root after that
+  // must still reach the rider's Bullet body.
+  SceneObject& root = engine().CreateObject("Root");
+  root.transform().SetPosition({0, 5, 0});
+  SceneObject& carrier = root.CreateChild("Carrier");
+  carrier.AddComponent<Rigidbody>().SetUseGravity(false);
+  SceneObject& rider = carrier.CreateChild("Rider");
+  rider.transform().SetLocalPosition({4, 0, 0});
+  rider.AddComponent<BoxCollider>().SetSize(Vec3(1));
+  rider.AddComponent<Rigidbody>().SetIsKinematic(true);
+  engine().RunFor(0.1);
+  root.transform().SetPosition({0, 5, 10});
+  engine().RunFor(0.1);
+  ASSERT_NEAR(rider.transform().position().z, 10.f, 1e-3f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({10, 5, 10}, {-1, 0, 0}, hit, 20.f)) << "the rider at its new place";
+  EXPECT_EQ(hit.collider.Get(), rider.GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({10, 5, 0}, {-1, 0, 0}, hit, 20.f)) << "nothing left at the old place";
+}
+
+TEST_F(BodiesTest, AColliderMovedUnderABodyRidesItAndOneTakenOutStaysBehind) {
+  // The carrier has no collider of its own: alone it rests on its 0.05 m placeholder; carrying the
+  // crate's 1 m box a metre below it, it rests at 1.5 m.
+  SceneObject& carrier = engine().CreateObject("Carrier");
+  carrier.transform().SetPosition({0, 3, 0});
+  auto& rb = carrier.AddComponent<Rigidbody>();
+  rb.SetUseGravity(false);
+  SceneObject& crate = MakeBox(engine(), "Crate", {0, 2, 0}, Vec3(1));
+  auto* box = crate.GetComponent<BoxCollider>();
+  engine().RunFor(0.1);
+  crate.transform().SetParent(&carrier.transform());
+  rb.SetUseGravity(true);
+  engine().RunFor(2.0);
+  EXPECT_NEAR(carrier.transform().position().y, 1.5f, 0.03f) << "the crate re-parented under the body rides it";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.f, LayerMask::kEverything));
+  EXPECT_EQ(hit.collider.Get(), box);
+  EXPECT_EQ(hit.rigidbody(), &rb);
+
+  crate.transform().SetParent(nullptr);
+  carrier.transform().SetPosition({-5, 3, 0});
+  engine().RunFor(2.0);
+  EXPECT_NEAR(carrier.transform().position().y, 0.05f, 0.03f) << "the crate taken out no longer rides it";
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.f, LayerMask::kEverything));
+  EXPECT_EQ(hit.collider.Get(), box) << "the crate stays where it was left";
+  EXPECT_NEAR(hit.distance, 4.f, 0.03f);
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+
+  // A body added to the crate's new parent takes it in as well: the crate on the floor holds it up.
+  SceneObject& stand = engine().CreateObject("Stand");
+  stand.transform().SetPosition({0, 3, 0});
+  crate.transform().SetParent(&stand.transform());
+  engine().RunFor(0.1);
+  auto& standBody = stand.AddComponent<Rigidbody>();
+  engine().RunFor(2.0);
+  EXPECT_NEAR(stand.transform().position().y, 3.f, 0.03f);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f);
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.f, LayerMask::kEverything));
+  EXPECT_EQ(hit.rigidbody(), &standBody);
+}
+
+TEST_F(BodiesTest, AColliderTakenOutFromUnderItsBodyStaysWhereItWasLeft) {
+  SceneObject& carrier = engine().CreateObject("Carrier");
+  carrier.transform().SetPosition({0, 1.5f, 0});
+  carrier.AddComponent<Rigidbody>();
+  SceneObject& crate = carrier.CreateChild("Crate");
+  crate.transform().SetLocalPosition({0, -1, 0});
+  auto& box = crate.AddComponent<BoxCollider>();
+  engine().RunFor(0.5);
+  ASSERT_NEAR(carrier.transform().position().y, 1.5f, 0.03f) << "resting on the crate";
+  crate.transform().SetParent(nullptr);
+  carrier.transform().SetPosition({-5, 3, 0});
+  engine().RunFor(2.0);
+  EXPECT_NEAR(carrier.transform().position().y, 0.05f, 0.03f) << "on its placeholder alone";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.f, LayerMask::kEverything));
+  EXPECT_EQ(hit.collider.Get(), &box);
+  EXPECT_NEAR(hit.distance, 4.f, 0.03f);
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/layers.hpp"
+#include "engine/core/log.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/sphere_collider.hpp"
 #include "tests/engine/physics/physics_test_support.hpp"
@@ -32,6 +34,21 @@ class Destroyer final : public Behaviour {
 
  public:
   void OnTriggerEnter(Collider&) override { Engine::DestroyNow(gameObject()); }
+};
+
+// Throws from its trigger handler: a standard exception, or (when asked) something else.
+class EntryThrower final : public Behaviour {
+  ENGINE_OBJECT(EntryThrower, Behaviour)
+
+ public:
+  bool unknown = false;
+  bool destroyFirst = false;
+  void OnTriggerEnter(Collider&) override {
+    const bool throwUnknown = unknown;  // read before this object may be gone
+    if (destroyFirst) Engine::DestroyNow(gameObject());
+    if (throwUnknown) throw 7;
+    throw std::runtime_error("bad entry");
+  }
 };
 
 class TriggersTest : public EngineTest {
@@ -106,6 +123,31 @@ TEST_F(TriggersTest, DisabledBehavioursAreNotCalledAndHandlersMayDestroy) {
   MoveTo({5, 0, 0});
   MoveTo({0, 0, 0});
   EXPECT_EQ(TriggerProbe::Seen().size(), 2u);
+}
+
+TEST_F(TriggersTest, WhatAHandlerThrowsIsLoggedAndTheOthersAreStillTold) {
+  auto& thrower = zone_->AddComponent<EntryThrower>();
+  const std::string name(thrower.GetType().Name());
+  MoveTo({0, 0, 0});
+  EXPECT_EQ(TriggerProbe::Seen(), (std::vector<std::string>{"Zone <- Bullet", "Bullet <- Zone"}));
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Exception in " + name + ".OnTriggerEnter: bad entry"));
+  MoveTo({5, 0, 0});
+  thrower.unknown = true;
+  MoveTo({0, 0, 0});
+  EXPECT_EQ(TriggerProbe::Seen().size(), 4u);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Unknown exception in " + name + ".OnTriggerEnter"));
+  // A handler that destroys its own object and then throws: logged without the object that is gone.
+  MoveTo({5, 0, 0});
+  auto& last = bullet_->AddComponent<EntryThrower>();
+  last.destroyFirst = true;
+  log().Clear();
+  MoveTo({0, 0, 0});
+  ASSERT_TRUE(log().Contains(LogLevel::Error, "Exception in " + name + ".OnTriggerEnter: bad entry"));
+  for (const LogRecord& r : log().Records()) {
+    if (r.text == "Exception in " + name + ".OnTriggerEnter: bad entry") {
+      EXPECT_EQ(r.context, "") << "no context";
+    }
+  }
 }
 
 TEST_F(TriggersTest, AFastSmallTriggerDoesNotStepOverAThinCollider) {
