@@ -15,6 +15,8 @@
 //                      system). Reported per entity; BM_SceneUnloadNoSystems is the engine's own share.
 //   BM_HashSetFloor    the floor: hash-set insertions and removals (std::unordered_set of pointers holding
 //                      10,000), reported per operation.
+//   BM_HashSetFloorReplayed  the same membership changes as BM_ChurnFrame's, replayed on one
+//                      std::unordered_set per system: what plain hash sets would pay for this churn.
 //
 // "changes" counts system memberships gained or lost (OnEntityRegistered + OnEntityUnregistered calls).
 
@@ -42,6 +44,7 @@ using corvane::OnEntitySystem;
 constexpr int kEntities = 10000;
 constexpr int kSwitchesPerFrame = kEntities / 10;
 constexpr int kTypes = 8;
+constexpr std::size_t kTypeDraws = 1 << 16;  // a power of two: taking the next draw is a mask, not a division
 
 template <int N>
 class CBench final : public EntityComponent<CBench<N>> {
@@ -69,6 +72,14 @@ const Filter kFilters[20] = {
 
 std::uint64_t g_changes = 0;
 
+// While set, every membership change is written down: the replayed floor repeats them on plain hash sets.
+struct MembershipChange {
+  int system;
+  const Entity* entity;
+  bool joined;
+};
+std::vector<MembershipChange>* g_record = nullptr;
+
 template <int N>
 class ESBench final : public OnEntitySystem {
   ENGINE_OBJECT(ESBench, corvane::OnEntitySystem)
@@ -76,8 +87,14 @@ class ESBench final : public OnEntitySystem {
  public:
   std::vector<const engine::TypeKey*> AdditionalRequiredComponents() const override { return Types(kFilters[N].required); }
   std::vector<const engine::TypeKey*> AdditionalExcludedComponents() const override { return Types(kFilters[N].excluded); }
-  void OnEntityRegistered(Entity&) override { ++g_changes; }
-  void OnEntityUnregistered(Entity&) override { ++g_changes; }
+  void OnEntityRegistered(Entity& e) override {
+    ++g_changes;
+    if (g_record) g_record->push_back({N, &e, true});
+  }
+  void OnEntityUnregistered(Entity& e) override {
+    ++g_changes;
+    if (g_record) g_record->push_back({N, &e, false});
+  }
 
  private:
   static std::vector<const engine::TypeKey*> Types(const std::vector<int>& ids) {
@@ -87,6 +104,10 @@ class ESBench final : public OnEntitySystem {
   }
 };
 
+template <int... N>
+void ForEachSystem(engine::SceneObject& go, std::integer_sequence<int, N...>, auto&& visit) {
+  (visit(N, *go.GetComponent<ESBench<N>>()), ...);
+}
 template <int... N>
 void AddSystems(engine::SceneObject& go, std::integer_sequence<int, N...>) {
   (go.AddComponent<ESBench<N>>(), ...);
@@ -104,7 +125,7 @@ class World {
     if (withSystems) {
       auto systems = std::make_unique<engine::SceneObject>("Systems");
       AddSystems(*systems, std::make_integer_sequence<int, 20>{});
-      engine_.activeScene().Adopt(std::move(systems));
+      systems_ = &engine_.activeScene().Adopt(std::move(systems));
     }
     auto level = std::make_unique<engine::SceneObject>("Level");
     std::bernoulli_distribution half(0.5);
@@ -125,7 +146,7 @@ class World {
     }
     // Which type each switch takes, drawn once: the switch is measured, not the generator.
     std::uniform_int_distribution<int> type(0, kTypes - 1);
-    types_.resize(1 << 16);
+    types_.resize(kTypeDraws);
     for (std::uint8_t& t : types_) t = static_cast<std::uint8_t>(type(rng_));
     engine_.RunFrames(2);
   }
@@ -137,7 +158,7 @@ class World {
   void Switch(int count, bool sameEntities = false) {
     if (sameEntities) next_ = 0;
     for (int i = 0; i < count; ++i) {
-      const std::size_t type = types_[nextType_++ % types_.size()];
+      const std::size_t type = types_[nextType_++ & (kTypeDraws - 1)];
       EntityComponent<>& c = *components_[static_cast<std::size_t>(next_)][type];
       next_ = (next_ + 1) % kEntities;
       if (c.enabled()) {
@@ -149,11 +170,20 @@ class World {
   }
   engine::Engine& engine() { return engine_; }
   engine::SceneObject& level() { return *level_; }
+  // Each system's affected entities now.
+  std::vector<std::vector<const Entity*>> Memberships() {
+    std::vector<std::vector<const Entity*>> out(20);
+    ForEachSystem(*systems_, std::make_integer_sequence<int, 20>{}, [&](int n, OnEntitySystem& s) {
+      out[static_cast<std::size_t>(n)].assign(s.AffectedEntities().begin(), s.AffectedEntities().end());
+    });
+    return out;
+  }
 
  private:
   engine::Engine engine_;
   std::mt19937 rng_;
   engine::SceneObject* level_ = nullptr;
+  engine::SceneObject* systems_ = nullptr;
   std::vector<std::array<EntityComponent<>*, kTypes>> components_;  // found once: the switch itself is measured
   std::vector<std::uint8_t> types_;
   int next_ = 0;
@@ -228,5 +258,53 @@ void BM_HashSetFloor(benchmark::State& state) {
   state.counters["per_op"] = benchmark::Counter(ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HashSetFloor)->Unit(benchmark::kMicrosecond);
+
+// The floor of the same operations: the membership changes of 100 churn frames (sliding window, as in
+// BM_ChurnFrame), written down and replayed on one std::unordered_set of entities per system, each
+// holding that system's members, forwards and then undone backwards. Reported per operation.
+void BM_HashSetFloorReplayed(benchmark::State& state) {
+  World world;
+  std::vector<std::unordered_set<const Entity*>> sets;
+  for (const std::vector<const Entity*>& members : world.Memberships()) sets.emplace_back(members.begin(), members.end());
+  std::vector<MembershipChange> changes;
+  g_record = &changes;
+  for (int frame = 0; frame < 100; ++frame) {
+    world.Switch(kSwitchesPerFrame);
+    world.engine().Step();
+  }
+  g_record = nullptr;
+  // True when the operation found the set as the record says it was (a join finds the entity absent).
+  const auto apply = [&](const MembershipChange& c, bool forwards) {
+    std::unordered_set<const Entity*>& set = sets[static_cast<std::size_t>(c.system)];
+    return c.joined == forwards ? set.insert(c.entity).second : set.erase(c.entity) == 1;
+  };
+  // Once through and back untimed: every operation must really insert or remove, or the floor is too low.
+  bool faithful = true;
+  for (const MembershipChange& c : changes) faithful = apply(c, true) && faithful;
+  for (auto c = changes.rbegin(); c != changes.rend(); ++c) faithful = apply(*c, false) && faithful;
+  if (!faithful || changes.empty()) {
+    state.SkipWithError("the recorded changes do not replay on the systems' members");
+    return;
+  }
+  const std::size_t perFrame = changes.size() / 100;
+  std::size_t at = 0;
+  bool forwards = true;
+  // One iteration replays one frame's share; at either end the replay turns round.
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < perFrame; ++i) {
+      if (forwards) {
+        apply(changes[at], true);
+        if (++at == changes.size()) forwards = false;
+      } else {
+        apply(changes[--at], false);
+        if (at == 0) forwards = true;
+      }
+    }
+    benchmark::DoNotOptimize(sets.front().size());
+  }
+  const double ops = static_cast<double>(state.iterations()) * static_cast<double>(perFrame);
+  state.counters["per_op"] = benchmark::Counter(ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HashSetFloorReplayed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
