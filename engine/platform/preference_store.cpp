@@ -70,10 +70,18 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file
     return;
   }
   std::string reason;
-  if (OpenAndLoad(reason)) return;
+  const OpenResult result = OpenAndLoad(reason);
+  if (result == OpenResult::Loaded) return;
+  if (result == OpenResult::Unavailable) {
+    // The progress in it is not given up for a passing condition: the file stays as it is, and this
+    // run keeps nothing (Save() fails) rather than write a fresh store over it.
+    Log::Error(std::string(kTag) + "store file " + file_.string() + " cannot be used now (" + reason +
+               "); it is left as it is, and this run's preferences will not be kept");
+    return;
+  }
   MoveAside(reason);
   reason.clear();
-  if (!OpenAndLoad(reason)) {
+  if (OpenAndLoad(reason) != OpenResult::Loaded) {
     Log::Error(std::string(kTag) + "cannot create " + file_.string() + ": " + reason +
                "; preferences will not be kept");
     upsert_ = {};
@@ -100,30 +108,58 @@ std::filesystem::path PreferenceStore::DataDirectory(const std::string& dataDirF
   return out;
 }
 
-bool PreferenceStore::OpenAndLoad(std::string& reason) {
+PreferenceStore::OpenResult PreferenceStore::OpenAndLoad(std::string& reason) {
   upsert_ = {};
   delete_ = {};
   db_ = SqliteDatabase::Open(file_.string(), reason);
-  if (!db_.IsOpen()) return false;
-  auto fail = [&] {
+  if (!db_.IsOpen()) {
+    // Opening reads nothing yet: it fails for the path (no rights, a directory in the way), not for
+    // the contents. A directory is moved aside like a broken file; anything else is left alone.
+    std::error_code ec;
+    return std::filesystem::is_directory(file_, ec) ? OpenResult::Broken : OpenResult::Unavailable;
+  }
+  // Another process of the game may hold the file for a moment; saves later never wait.
+  db_.SetBusyTimeout(200);
+  auto close = [&] {
     upsert_ = {};
     delete_ = {};
     db_.Close();
-    return false;
+  };
+  // Only what the file holds makes it broken; the other failures come from its surroundings.
+  auto fail = [&] {
+    const int code = db_.LastErrorCode();
+    close();
+    switch (code) {
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+      case SQLITE_IOERR:
+      case SQLITE_FULL:
+      case SQLITE_CANTOPEN:
+      case SQLITE_READONLY:
+      case SQLITE_PERM:
+      case SQLITE_NOMEM:
+      case SQLITE_PROTOCOL:
+        return OpenResult::Unavailable;
+      default:
+        return OpenResult::Broken;
+    }
   };
   // A file that is not a database fails here, at its first read.
   std::string mode = db_.QueryText("PRAGMA journal_mode=WAL;", reason);
   if (mode.empty()) return fail();
   if (mode != "wal") {
+    // A read-only file or file system keeps its journal: nothing wrong with the contents.
     reason = "journal mode stays '" + mode + "' instead of wal";
-    return fail();
+    close();
+    return OpenResult::Unavailable;
   }
   if (!db_.Exec("PRAGMA synchronous=NORMAL;", reason)) return fail();
   std::string check = db_.QueryText("PRAGMA integrity_check;", reason);
   if (check.empty()) return fail();
   if (check != "ok") {
     reason = "integrity check: " + check;
-    return fail();
+    close();
+    return OpenResult::Broken;
   }
   if (!db_.Exec(kSchema, reason)) return fail();
   upsert_ = db_.Prepare(kUpsert, reason);
@@ -131,7 +167,8 @@ bool PreferenceStore::OpenAndLoad(std::string& reason) {
   delete_ = db_.Prepare(kDelete, reason);
   if (!delete_.IsValid()) return fail();
   if (!Load(reason)) return fail();
-  return true;
+  db_.SetBusyTimeout(0);
+  return OpenResult::Loaded;
 }
 
 bool PreferenceStore::Load(std::string& reason) {

@@ -85,8 +85,13 @@ class PreferenceStore {
  private:
   using Value = std::variant<std::int32_t, float, std::string>;
 
-  // Opens file_, checks it and loads it; false with `reason` when the file is unusable.
-  bool OpenAndLoad(std::string& reason);
+  enum class OpenResult {
+    Loaded,
+    Broken,       // the file's contents are unusable: it is moved aside
+    Unavailable,  // the file may be sound but cannot be had now (locked, I/O error, disk full, no rights)
+  };
+  // Opens file_, checks it and loads it; with `reason` when it does not load.
+  OpenResult OpenAndLoad(std::string& reason);
   bool Load(std::string& reason);
   void MoveAside(const std::string& reason);
   void Set(std::string_view key, Value value);

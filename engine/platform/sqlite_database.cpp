@@ -60,6 +60,12 @@ std::string SqliteDatabase::QueryText(std::string_view sql, std::string& error) 
   return {};
 }
 
+int SqliteDatabase::LastErrorCode() const { return db_ ? sqlite3_errcode(db_.get()) & 0xff : SQLITE_MISUSE; }
+
+void SqliteDatabase::SetBusyTimeout(int milliseconds) {
+  if (db_) sqlite3_busy_timeout(db_.get(), milliseconds);
+}
+
 std::string SqliteDatabase::LastError() const { return db_ ? sqlite3_errmsg(db_.get()) : "database is not open"; }
 
 }  // namespace engine

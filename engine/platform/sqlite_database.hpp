@@ -29,6 +29,11 @@ class SqliteDatabase {
   // The text of the first row of a single-column query ("wal", "ok"), empty with `error` set on failure.
   std::string QueryText(std::string_view sql, std::string& error) const;
   std::string LastError() const;
+  // The primary result code of the last failed call (SQLITE_BUSY, SQLITE_NOTADB, ...); SQLITE_MISUSE
+  // when closed.
+  int LastErrorCode() const;
+  // How long a call waits for another connection's lock before failing with SQLITE_BUSY; 0: not at all.
+  void SetBusyTimeout(int milliseconds);
 
  private:
   struct Closer {

@@ -3,6 +3,7 @@
 #include "engine/platform/preference_auto_save.hpp"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,6 +320,61 @@ TEST_F(PreferenceStoreTest, AnUncreatableDataDirectoryLeavesAWorkingMemoryStore)
 // A child process saves 100 times and reports each completed save through a pipe; the parent kills it
 // with SIGKILL part-way. The file must pass its integrity check and hold the last reported save (or
 // the one after it, completed but killed before its report was written).
+// A sound file that cannot be had at start-up (another process holds it; the disk refuses to grow the
+// shared-memory index, as when it is full) is no broken file: moving it aside would lose the progress.
+TEST_F(PreferenceStoreTest, ASoundFileThatCannotBeHadNowIsLeftAsItIs) {
+  const auto saveLevel7 = [&] {
+    PreferenceStore store(file());
+    store.SetInt("Level", 7);
+    ASSERT_TRUE(store.Save());
+  };
+  const auto expectUnusedThenIntact = [&](const PreferenceStore& store) {
+    EXPECT_TRUE(store.movedAsideTo().empty());
+    EXPECT_TRUE(MovedAsideFiles().empty());
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_FALSE(store.GetInt("Level").has_value());
+  };
+
+  // Locked by another connection for longer than the start-up waits.
+  saveLevel7();
+  {
+    std::string error;
+    SqliteDatabase other = SqliteDatabase::Open(file().string(), error);
+    ASSERT_TRUE(other.Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM preferences;", error))
+        << error;
+    PreferenceStore locked(file());
+    expectUnusedThenIntact(locked);
+    auto errors = log().Lines(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "[PreferenceStore]: store file " + file().string() +
+                             " cannot be used now (database is locked); it is left as it is, and this run's "
+                             "preferences will not be kept");
+    locked.SetInt("Level", 0);
+    EXPECT_FALSE(locked.Save());  // never reported as kept, never written over the file
+    ASSERT_TRUE(other.Exec("ROLLBACK;", error));
+  }
+  EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 7);
+
+  // An I/O error at open, in a child whose file-size limit the index cannot fit in.
+  ASSERT_FALSE(fs::exists(fs::path(file()) += "-shm"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 * 1024, 16 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Log::SetEnabled(false);
+    PreferenceStore store(file());
+    ::_exit(store.movedAsideTo().empty() && !store.IsPersistent() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(MovedAsideFiles().empty());
+  EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 7);
+}
+
 TEST_F(PreferenceStoreTest, SurvivesKillDuringSaves) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
