@@ -1,6 +1,7 @@
 #include "game/app_core/main_menu_state.hpp"
 
 #include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/ui_manager.hpp"
 #include "game/app_core/app_core.hpp"
@@ -15,7 +16,9 @@ bool AtMainMenu() {
   corvane::UIWindow* current = ui->CurrentWindow().Value().Get();
   if (!current || &current->GetType() != &UIWMain::StaticType()) return false;
   engine::CanvasGroup* fade = ui->FadeCanvasGroup();
-  return fade && fade->alpha() == 0.f;
+  engine::Image* fadeImage = ui->FadeImage();
+  // The fade goes on swallowing taps for the frame in which it reaches transparent.
+  return fade && fade->alpha() == 0.f && fadeImage && !fadeImage->raycastTarget();
 }
 
 }  // namespace game

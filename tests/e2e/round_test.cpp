@@ -3,14 +3,20 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/operations/operations.hpp"
 #include "framework/core/ui/ui_manager.hpp"
+#include "framework/core/ui/uim.hpp"
 #include "game/app_managers/m_data.hpp"
 #include "game/app_managers/m_game.hpp"
 #include "game/app_managers/m_world.hpp"
 #include "game/app_operations/open_main_menu_operation.hpp"
 #include "game/level/level_data.hpp"
+#include "game/ui/uiw_gameplay.hpp"
+#include "game/ui/uiw_main.hpp"
 #include "game/ui/uiw_round_end.hpp"
 #include "tests/e2e/game_run.hpp"
 
@@ -63,6 +69,26 @@ TEST(Round, AfterAVictoryTheMenuShowsTheNextLevelBuiltBehindAFade) {
   ASSERT_TRUE(RunUntil(app, [&] { return again.IsCompleted(); }, 1.0));
   EXPECT_EQ(CurrentLevelName(*world), next) << "a fresh level was waiting: nothing is rebuilt";
   EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << log.Lines(engine::LogLevel::Error).front();
+}
+
+// Ready for the player means a tap at once starts the round: the fade no longer swallows it.
+TEST(Round, AtTheMainMenuTheFirstTapOnPlayStartsARound) {
+  engine::Log::SetConsoleEnabled(false);
+  ScratchDir data("first-tap");
+  GameApp app(HeadlessOptions(data.path()));
+  ASSERT_TRUE(RunUntil(app, AtMainMenu, 10.0));
+  auto* main = corvane::UIM::ResolveUIEntity<UIWMain>();
+  ASSERT_NE(main, nullptr);
+  auto buttons = main->gameObject().GetComponentsInChildren<engine::Button>();
+  ASSERT_EQ(buttons.size(), 1u);
+  auto* rect = buttons[0]->gameObject().transformAs<engine::RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  engine::Vec3 corners[4];
+  rect->GetWorldCorners(corners);
+  const engine::Vec2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+  engine::Input::PointerDown(centre, 0);
+  engine::Input::PointerUp(centre, 0);
+  EXPECT_TRUE(RunUntil(app, [] { return CurrentWindowIs(UIWGameplay::StaticType()); }, 3.0));
 }
 
 }  // namespace
