@@ -1,5 +1,8 @@
 // The game's executable: the game in a window where there is a display, headless otherwise (or with
 // --headless), on the simulated clock; and the renderer demo scene (--demo render).
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -55,6 +60,15 @@ struct Options {
 };
 
 // Returns false (after printing why) on bad flags.
+// The whole value or nothing: "5s" is not 5, and "-5" is no count or seed.
+template <class T>
+T Number(std::string_view v) {
+  T out{};
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  if (ec != std::errc{} || end != v.data() + v.size()) throw std::invalid_argument(std::string(v));
+  return out;
+}
+
 bool Parse(int argc, char** argv, Options& o, bool& help) {
   auto need = [&](int& i, const char* flag) -> const char* {
     if (i + 1 >= argc) {
@@ -89,18 +103,22 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
       } else if (!std::strcmp(a, "--seconds")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.seconds = std::stod(v);
-        if (!(*o.seconds >= 0.0)) throw std::invalid_argument(v);
+        o.seconds = Number<double>(v);
+        if (!std::isfinite(*o.seconds) || *o.seconds < 0.0) throw std::invalid_argument(v);
       } else if (!std::strcmp(a, "--frames")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.frames = std::stoi(v);
+        o.frames = Number<int>(v);
         if (*o.frames < 0) throw std::invalid_argument(v);
       } else if (!std::strcmp(a, "--size")) {
         const char* v = need(i, a);
         if (!v) return false;
-        if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
-          throw std::invalid_argument(v);
+        const std::string_view size(v);
+        const std::size_t x = size.find('x');
+        if (x == std::string_view::npos) throw std::invalid_argument(v);
+        o.width = Number<int>(size.substr(0, x));
+        o.height = Number<int>(size.substr(x + 1));
+        if (o.width <= 0 || o.height <= 0) throw std::invalid_argument(v);
       } else if (!std::strcmp(a, "--content")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -116,7 +134,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
       } else if (!std::strcmp(a, "--seed")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.seed = std::stoull(v);
+        o.seed = Number<std::uint64_t>(v);
       } else {
         std::fprintf(stderr, "corvane-game: unknown flag '%s' (see --help)\n", a);
         return false;
