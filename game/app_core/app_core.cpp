@@ -60,8 +60,12 @@ engine::Task<> AppCore::StartSequence(engine::Ref<AppCore> self) {
   step("every system initialised");
   if (AppParameters::LoadLevelInMenu) {
     MWorld* world = co_await corvane::Managers::ResolveAsync<MWorld>();
-    if (world) co_await world->LoadLevel();
-    step("level built behind the menu");
+    if (world) {
+      co_await world->LoadLevel();
+      step("level built behind the menu");
+    } else if (AppCore* core = self.Get()) {
+      core->LogError("Start sequence: no level built behind the menu: MWorld did not register");
+    }
   }
   AppInitialized().SetValue(true);
   step("application initialised");
