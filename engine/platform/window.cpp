@@ -236,8 +236,10 @@ void Window::PollEvents() {
           Input::Push({PointerPhase::Move, Input::kMousePointer, mousePos(e.motion.x, e.motion.y), Vec2(0.f)});
         break;
       case SDL_FINGERDOWN: {
+        // A repeated down finds the finger mapped already: its mapping is the one its up will need.
+        const bool known = impl_->fingers.Find(e.tfinger.fingerId) >= 0;
         int id = impl_->fingers.Acquire(e.tfinger.fingerId);
-        if (!Input::Push({PointerPhase::Down, id, fingerPos(e.tfinger.x, e.tfinger.y), Vec2(0.f)}))
+        if (!Input::Push({PointerPhase::Down, id, fingerPos(e.tfinger.x, e.tfinger.y), Vec2(0.f)}) && !known)
           impl_->fingers.Release(e.tfinger.fingerId);  // dropped (multi-touch off): forget it
         break;
       }
