@@ -305,5 +305,34 @@ TEST_F(EventSystemTest, AHandlerMaySwitchTheEventSystemOffOrDestroyIt) {
   }
 }
 
+TEST_F(EventSystemTest, TapsMadeWhileNoEventSystemRanNeverReachALaterScreen) {
+  Engine::DestroyNow(EventSystem::current()->gameObject());
+  auto& img = testing::MakeImage(*canvas_, "Button", Vec2(0, 0), Vec2(1080, 1920));
+  int clicks = 0;
+  auto& b = img.gameObject().AddComponent<Button>();
+  b.onClick.AddListener([&] { ++clicks; });
+  Frames(1);
+  // A tap, and a press held on, during two seconds of a screen without an event system.
+  Input::PointerDown(S(100, 100), 0);
+  Input::PointerUp(S(100, 100), 0);
+  Input::PointerDown(S(100, 100), 1);
+  Frames(120);
+  SceneObject& es = testing::MakeEventSystem(engine());
+  Frames(2);
+  EXPECT_EQ(clicks, 0) << "a tap from two seconds ago clicked the new screen";
+  // The held press ends on the new screen without a click: it never pressed there.
+  EXPECT_TRUE(Input::PointerUp(S(100, 100), 1));
+  Frames(1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(b.isPressed());
+  // A tap made just before the event system appears is still its frame's input.
+  Engine::DestroyNow(es);
+  Input::PointerDown(S(100, 100));
+  Input::PointerUp(S(100, 100));
+  testing::MakeEventSystem(engine());
+  Frames(1);
+  EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
 }  // namespace engine
