@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/time.hpp"
+
 namespace engine {
 
 Input::Down* Input::FindDown(int id) {
@@ -11,6 +13,20 @@ Input::Down* Input::FindDown(int id) {
 }
 
 bool Input::IsDown(int pointerId) { return FindDown(pointerId) != nullptr; }
+
+void Input::DropStale() {
+  // Fresh: pushed this frame or the last; a frame ahead of the clock is an older engine's. Frames only
+  // grow within an engine, so what is stale is the front of the queue.
+  const int now = Time::frameCount();
+  auto fresh = std::find_if(queue_.begin(), queue_.end(),
+                            [now](const Queued& q) { return q.frame >= now - 1 && q.frame <= now; });
+  queue_.erase(queue_.begin(), fresh);
+}
+
+std::size_t Input::pendingCount() {
+  DropStale();
+  return queue_.size();
+}
 
 bool Input::Push(PointerEvent event) {
   Down* d = FindDown(event.pointerId);
@@ -39,8 +55,9 @@ bool Input::Push(PointerEvent event) {
       break;
   }
   lastPosition_ = event.position;
+  DropStale();
   if (queue_.size() >= kMaxQueued) queue_.erase(queue_.begin());
-  queue_.push_back(event);
+  queue_.push_back({event, Time::frameCount()});
   return true;
 }
 
@@ -55,8 +72,11 @@ bool Input::PointerUp(const Vec2& position, int pointerId) {
 }
 
 std::vector<PointerEvent> Input::TakeEvents() {
+  DropStale();
   std::vector<PointerEvent> out;
-  out.swap(queue_);
+  out.reserve(queue_.size());
+  for (const Queued& q : queue_) out.push_back(q.event);
+  queue_.clear();
   return out;
 }
 

@@ -3,8 +3,11 @@
 // A mouse drag is a touch drag. Every event, from the window or synthetic (tests, the autoplay bot,
 // replays), enters through Push, so everything downstream sees one path.
 //
-// Events queue until the UI event system takes them in the Input stage of the frame. With multi-touch off
-// only the first finger down is followed until it lifts; other fingers are dropped at Push.
+// Events queue until the UI event system takes them in the Input stage of the frame. An event is for the
+// frame it arrives in: one still queued after the Input stage of the next frame (no event system ran) is
+// dropped, so a tap on a screen without an event system never lands on a later screen. Input still knows
+// which pointers are down, so their later events stay consistent. With multi-touch off only the first
+// finger down is followed until it lifts; other fingers are dropped at Push.
 
 #include <cstddef>
 #include <vector>
@@ -39,7 +42,7 @@ class Input {
 
   // Moves the queued events out (the event system calls this once a frame).
   static std::vector<PointerEvent> TakeEvents();
-  static std::size_t pendingCount() { return queue_.size(); }
+  static std::size_t pendingCount();
 
   static bool multiTouchEnabled() { return multiTouch_; }
   static void SetMultiTouchEnabled(bool enabled);
@@ -54,7 +57,7 @@ class Input {
   // Ends every pointer that is down with a Cancel event (focus lost mid-drag).
   static void CancelAll();
 
-  // Beyond this many unconsumed events the oldest are dropped (no event system in the scene).
+  // Beyond this many events queued in one frame the oldest are dropped.
   static constexpr std::size_t kMaxQueued = 4096;
 
  private:
@@ -62,9 +65,14 @@ class Input {
     int id;
     Vec2 position;
   };
+  struct Queued {
+    PointerEvent event;
+    int frame;  // Time::frameCount() when it was pushed
+  };
   static Down* FindDown(int id);
+  static void DropStale();
 
-  static inline std::vector<PointerEvent> queue_;
+  static inline std::vector<Queued> queue_;
   static inline std::vector<Down> down_;
   static inline bool multiTouch_ = true;
   static inline Vec2 lastPosition_{0.f};

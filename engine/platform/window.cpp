@@ -161,7 +161,27 @@ void Window::SetFullscreen(bool on) {
 
 void Window::Resize(int width, int height) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("width/height: window size must be positive");
-  SDL_SetWindowSize(impl_->window, width, height);
+  if (options_.offscreen) {
+    // The offscreen driver draws into a surface of the size the window was made with and never resizes
+    // it: a new window brings a surface of the new size, and the context (with every GL object) moves to
+    // it. The old window goes only once the new one is current, so a failure leaves things as they were.
+    SDL_Window* next =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!next)
+      throw std::runtime_error(std::string("Window::Resize: SDL_CreateWindow failed: ") + SDL_GetError());
+    if (SDL_GL_MakeCurrent(next, impl_->context) != 0) {
+      std::string reason = SDL_GetError();
+      SDL_DestroyWindow(next);
+      SDL_GL_MakeCurrent(impl_->window, impl_->context);
+      throw std::runtime_error("Window::Resize: the context cannot draw into a surface of the new size: " +
+                               reason);
+    }
+    SDL_DestroyWindow(impl_->window);
+    impl_->window = next;
+  } else {
+    SDL_SetWindowSize(impl_->window, width, height);
+  }
   RefreshScreen();
   WindowEvents::Raise(WindowEvent::Resized);
 }
@@ -236,8 +256,10 @@ void Window::PollEvents() {
           Input::Push({PointerPhase::Move, Input::kMousePointer, mousePos(e.motion.x, e.motion.y), Vec2(0.f)});
         break;
       case SDL_FINGERDOWN: {
+        // A repeated down finds the finger mapped already: its mapping is the one its up will need.
+        const bool known = impl_->fingers.Find(e.tfinger.fingerId) >= 0;
         int id = impl_->fingers.Acquire(e.tfinger.fingerId);
-        if (!Input::Push({PointerPhase::Down, id, fingerPos(e.tfinger.x, e.tfinger.y), Vec2(0.f)}))
+        if (!Input::Push({PointerPhase::Down, id, fingerPos(e.tfinger.x, e.tfinger.y), Vec2(0.f)}) && !known)
           impl_->fingers.Release(e.tfinger.fingerId);  // dropped (multi-touch off): forget it
         break;
       }

@@ -49,7 +49,9 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   void SetFullscreen(bool on);
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
-  // Offscreen windows resize their drawable at once (tests, screenshots of another size).
+  // Offscreen windows resize their drawable at once (tests, screenshots of another size): the context
+  // moves to a new surface of that size and keeps its GL objects; its default framebuffer starts blank.
+  // Throws std::runtime_error (size unchanged) when no surface of that size can be made.
   void Resize(int width, int height);
 
   // Frames per second; 0 or less: no cap.

@@ -100,16 +100,16 @@ std::vector<Graphic*> EventSystem::RaycastAll(const Vec2& p) const {
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
   for (const auto& s : pointers_)
-    if (s.data.pointerId == pointerId && s.active) return s.data.pointerCurrentRaycast != nullptr;
+    if (s->data.pointerId == pointerId && s->active) return s->data.pointerCurrentRaycast != nullptr;
   return !RaycastAll(Input::lastPosition()).empty();
 }
 
-EventSystem::PointerState& EventSystem::State(int pointerId) {
+std::shared_ptr<EventSystem::PointerState> EventSystem::State(int pointerId) {
   for (auto& s : pointers_)
-    if (s.data.pointerId == pointerId) return s;
-  pointers_.push_back({});
-  pointers_.back().data.pointerId = pointerId;
-  return pointers_.back();
+    if (s->data.pointerId == pointerId) return s;
+  auto& s = pointers_.emplace_back(std::make_shared<PointerState>());
+  s->data.pointerId = pointerId;
+  return s;
 }
 
 float EventSystem::ThresholdPixels(const PointerState& s) const {
@@ -129,12 +129,19 @@ float EventSystem::ThresholdPixels(const PointerState& s) const {
 }
 
 void EventSystem::Process() {
+  if (!isActiveAndEnabled()) return;
   Canvas::UpdateAllLayouts();
-  for (const PointerEvent& e : Input::TakeEvents()) ProcessEvent(e);
+  Ref<EventSystem> self(this);
+  for (const PointerEvent& e : Input::TakeEvents()) {
+    if (!self || !self->isActiveAndEnabled()) break;  // a handler switched this system off
+    ProcessEvent(e);
+  }
 }
 
 void EventSystem::ProcessEvent(const PointerEvent& e) {
-  PointerState& s = State(e.pointerId);
+  // After the first handler call nothing below reads the system itself: only this held state.
+  const std::shared_ptr<PointerState> held = State(e.pointerId);
+  PointerState& s = *held;
   PointerEventData& d = s.data;
   auto hits = RaycastAll(e.position);
   d.pointerCurrentRaycast = hits.empty() ? nullptr : &hits.front()->gameObject();
@@ -175,15 +182,15 @@ void EventSystem::ProcessEvent(const PointerEvent& e) {
       break;
     }
     case PointerPhase::Up:
-      Release(s, e, false);
+      Release(s, false);
       break;
     case PointerPhase::Cancel:
-      Release(s, e, true);
+      Release(s, true);
       break;
   }
 }
 
-void EventSystem::Release(PointerState& s, const PointerEvent& e, bool cancelled) {
+void EventSystem::Release(PointerState& s, bool cancelled) {
   if (!s.active) return;
   PointerEventData& d = s.data;
   SceneObject* press = d.pointerPress.Get();
@@ -197,7 +204,6 @@ void EventSystem::Release(PointerState& s, const PointerEvent& e, bool cancelled
   if (d.dragging)
     Execute<IEndDragHandler>(FindHandler<IEndDragHandler>(d.pointerDrag.Get()),
                              [&](IEndDragHandler& h) { h.OnEndDrag(d); });
-  (void)e;
   s.active = false;
   d.dragging = false;
   d.eligibleForClick = false;

@@ -12,6 +12,7 @@
 // graphic is a target when it is enabled, active, a raycast target, under no canvas group that stops
 // raycasts, and its rect holds the point. A cancelled pointer (focus lost) ends like an up without a click.
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/behaviour.hpp"
@@ -39,7 +40,8 @@ class EventSystem : public Behaviour {
   std::vector<Graphic*> RaycastAll(const Vec2& screenPoint) const;
   bool IsPointerOverGameObject(int pointerId = Input::kMousePointer) const;
 
-  // Processes the queued input events now (the Input stage does this every frame).
+  // Processes the queued input events now (the Input stage does this every frame); a disabled system
+  // leaves them queued. Handlers may disable or destroy this system: the rest of the batch is then dropped.
   void Process();
   void ProcessEvent(const PointerEvent& e);
 
@@ -52,12 +54,15 @@ class EventSystem : public Behaviour {
     PointerEventData data;
     bool active = false;
   };
-  PointerState& State(int pointerId);
-  void Release(PointerState& s, const PointerEvent& e, bool cancelled);
+  // Shared so that the state a handler is called for outlives the system being disabled or destroyed by
+  // that handler (which drops every state), and survives new pointers being added meanwhile.
+  std::shared_ptr<PointerState> State(int pointerId);
+  // Runs handlers: touches the state only, never the system, which a handler may have destroyed.
+  static void Release(PointerState& s, bool cancelled);
   float ThresholdPixels(const PointerState& s) const;
 
   int dragThreshold_ = 10;
-  std::vector<PointerState> pointers_;
+  std::vector<std::shared_ptr<PointerState>> pointers_;
   Engine::HookId hook_ = 0;
   static inline std::vector<EventSystem*> enabled_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/engine_fixture.hpp"
+
 namespace engine {
 namespace {
 
@@ -54,6 +56,47 @@ TEST_F(InputTest, AnUnreadQueueKeepsTheNewestEvents) {
   auto events = Input::TakeEvents();
   ASSERT_EQ(events.size(), Input::kMaxQueued);
   EXPECT_EQ(events.back().position.x, static_cast<float>(Input::kMaxQueued + 10));
+}
+
+class InputFramesTest : public testing::EngineTest {
+ protected:
+  InputFramesTest() { Input::Reset(); }
+  ~InputFramesTest() override { Input::Reset(); }
+};
+
+TEST_F(InputFramesTest, EventsNobodyTookByTheNextFrameAreDroppedButPointersStayDown) {
+  // Pushed between frames: the next frame's Input stage still takes them.
+  Input::PointerDown(Vec2(1, 1), 0);
+  Frames(1);
+  Input::PointerMove(Vec2(2, 1), 0);
+  ASSERT_EQ(Input::TakeEvents().size(), 2u);
+  // A frame went by without anyone taking them: gone.
+  Input::PointerUp(Vec2(2, 1), 0);
+  Input::PointerDown(Vec2(5, 5), 1);
+  Frames(2);
+  EXPECT_EQ(Input::pendingCount(), 0u);
+  EXPECT_TRUE(Input::TakeEvents().empty());
+  // Finger 1 is still down: its move and up are accepted, with deltas from where it went down.
+  EXPECT_TRUE(Input::IsDown(1));
+  EXPECT_TRUE(Input::PointerMove(Vec2(6, 5), 1));
+  EXPECT_TRUE(Input::PointerUp(Vec2(6, 7), 1));
+  auto events = Input::TakeEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].delta, Vec2(1, 0));
+  EXPECT_EQ(events[1].phase, PointerPhase::Up);
+  EXPECT_EQ(Input::pointerCount(), 0);
+}
+
+TEST_F(InputTest, EventsQueuedUnderAnEarlierEngineAreDropped) {
+  {
+    Engine earlier;
+    earlier.RunFrames(5);
+    Input::PointerDown(Vec2(1, 1));
+    Input::PointerUp(Vec2(1, 1));
+  }
+  Engine next;  // counts its frames from zero
+  next.Step();
+  EXPECT_TRUE(Input::TakeEvents().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,26 @@ class Recorder : public Behaviour,
   void OnBeginDrag(PointerEventData& e) override { Note("begin", e); }
   void OnDrag(PointerEventData& e) override { Note("drag", e); }
   void OnEndDrag(PointerEventData& e) override { Note("end", e); }
+};
+
+// Logs down, up and click, and runs `action` from the handler named by `when`.
+class SwitchesOff : public Behaviour,
+                    public IPointerDownHandler,
+                    public IPointerUpHandler,
+                    public IPointerClickHandler {
+  ENGINE_OBJECT(SwitchesOff, Behaviour)
+
+ public:
+  std::vector<std::string>* log = nullptr;
+  std::string when;
+  std::function<void()> action;
+  void Note(const std::string& what) {
+    log->push_back(what);
+    if (what == when) action();
+  }
+  void OnPointerDown(PointerEventData&) override { Note("down"); }
+  void OnPointerUp(PointerEventData&) override { Note("up"); }
+  void OnPointerClick(PointerEventData&) override { Note("click"); }
 };
 
 class EventSystemTest : public testing::EngineTest {
@@ -226,6 +247,91 @@ TEST_F(EventSystemTest, SingleTouchModeFollowsOnlyTheFirstFinger) {
   Input::PointerDown(S(800, 800), 1);
   Frames(1);
   EXPECT_EQ(log_, (std::vector<std::string>{"A:down", "A:down"}));
+}
+
+TEST_F(EventSystemTest, AHandlerMaySwitchTheEventSystemOffOrDestroyIt) {
+  Engine::DestroyNow(EventSystem::current()->gameObject());
+  enum class How { Deactivate, Disable, Destroy };
+  struct Row {
+    const char* when;
+    How how;
+    std::vector<std::string> heard;
+  };
+  // The release under way completes (its click still follows an up); nothing of the batch after it does.
+  const std::vector<std::string> tap{"down", "up", "click"};
+  for (const Row& row : {Row{"down", How::Deactivate, {"down"}}, Row{"up", How::Disable, tap},
+                         Row{"up", How::Destroy, tap}, Row{"click", How::Deactivate, tap},
+                         Row{"click", How::Disable, tap}, Row{"click", How::Destroy, tap}}) {
+    const char* howName[] = {"deactivates", "disables", "destroys"};
+    SCOPED_TRACE(std::string(row.when) + " handler " + howName[static_cast<int>(row.how)] + " the system");
+    log_.clear();
+    SceneObject* es = &testing::MakeEventSystem(engine());
+    auto& target = testing::MakeImage(*canvas_, "Switch", Vec2(0, 0), Vec2(1080, 1920));
+    auto& h = target.gameObject().AddComponent<SwitchesOff>();
+    h.log = &log_;
+    h.when = row.when;
+    h.action = [&, how = row.how] {
+      if (how == How::Deactivate) es->SetActive(false);
+      if (how == How::Disable) es->GetComponent<EventSystem>()->SetEnabled(false);
+      if (how == How::Destroy) Engine::DestroyNow(*es);
+    };
+    // Two taps in one frame, the system switched off during the first.
+    Input::PointerDown(S(500, 500));
+    Input::PointerUp(S(500, 500));
+    Input::PointerDown(S(500, 500));
+    Input::PointerUp(S(500, 500));
+    Frames(1);
+    EXPECT_EQ(log_, row.heard);
+    EXPECT_EQ(EventSystem::current(), nullptr);
+
+    // What the system held about the pressed object must not outlive it, nor spoil a system switched
+    // back on: the next tap is an ordinary click.
+    Engine::DestroyNow(target.gameObject());
+    if (row.how == How::Destroy)
+      es = &testing::MakeEventSystem(engine());
+    else if (row.how == How::Deactivate)
+      es->SetActive(true);
+    else
+      es->GetComponent<EventSystem>()->SetEnabled(true);
+    log_.clear();
+    auto& next = testing::MakeImage(*canvas_, "Next", Vec2(0, 0), Vec2(1080, 1920));
+    Add(next);
+    Input::PointerDown(S(500, 500));
+    Input::PointerUp(S(500, 500));
+    Frames(2);
+    EXPECT_EQ(log_, (std::vector<std::string>{"Next:down", "Next:up", "Next:click"}));
+    Engine::DestroyNow(next.gameObject());
+    Engine::DestroyNow(*es);
+  }
+}
+
+TEST_F(EventSystemTest, TapsMadeWhileNoEventSystemRanNeverReachALaterScreen) {
+  Engine::DestroyNow(EventSystem::current()->gameObject());
+  auto& img = testing::MakeImage(*canvas_, "Button", Vec2(0, 0), Vec2(1080, 1920));
+  int clicks = 0;
+  auto& b = img.gameObject().AddComponent<Button>();
+  b.onClick.AddListener([&] { ++clicks; });
+  Frames(1);
+  // A tap, and a press held on, during two seconds of a screen without an event system.
+  Input::PointerDown(S(100, 100), 0);
+  Input::PointerUp(S(100, 100), 0);
+  Input::PointerDown(S(100, 100), 1);
+  Frames(120);
+  SceneObject& es = testing::MakeEventSystem(engine());
+  Frames(2);
+  EXPECT_EQ(clicks, 0) << "a tap from two seconds ago clicked the new screen";
+  // The held press ends on the new screen without a click: it never pressed there.
+  EXPECT_TRUE(Input::PointerUp(S(100, 100), 1));
+  Frames(1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(b.isPressed());
+  // A tap made just before the event system appears is still its frame's input.
+  Engine::DestroyNow(es);
+  Input::PointerDown(S(100, 100));
+  Input::PointerUp(S(100, 100));
+  testing::MakeEventSystem(engine());
+  Frames(1);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
