@@ -25,7 +25,9 @@ class TweenNode : public DisposableTarget {
     if (!done_) SeekTo(TotalDuration());
   }
   // Stops where it is: no more updates, no completion callback; an awaited completion is cancelled.
-  void Kill() noexcept {
+  // Every way a node ends without completing comes here (Kill, its link gone, disposal, an exception),
+  // so a sequence overrides it to stop what it drives as well.
+  virtual void Kill() noexcept {
     if (done_) return;
     done_ = true;
     if (completion_) completion_->TrySetCanceled();
