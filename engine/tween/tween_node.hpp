@@ -53,14 +53,24 @@ class TweenNode : public DisposableTarget {
   std::function<void()> onComplete;
 
  protected:
-  // Marks the node finished, then runs the completion callback and resumes awaiters.
+  // Marks the node finished, then runs the completion callback and resumes awaiters. The node did reach
+  // its end, so awaiters are resumed even when the callback throws; the exception goes on to the caller.
   void Complete() {
     done_ = true;
-    if (onComplete) onComplete();
-    if (completion_) completion_->TrySetResult();
+    try {
+      if (onComplete) onComplete();
+    } catch (...) {
+      Resolve();
+      throw;
+    }
+    Resolve();
   }
 
  private:
+  void Resolve() {
+    if (completion_) completion_->TrySetResult();
+  }
+
   bool done_ = false;
   std::unique_ptr<TaskCompletionSource<>> completion_;
 };

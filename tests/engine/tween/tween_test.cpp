@@ -203,6 +203,16 @@ TEST_F(TweenTest, ThrowingSetterKillsTheTweenAndLogs) {
   EXPECT_EQ(log().Lines(LogLevel::Error), (std::vector<std::string>{"Exception in tween: setter broke"}));
 }
 
+TEST_F(TweenTest, ThrowingCompletionCallbackStillResumesAwaitersAndLogs) {
+  Tween t = MoveX(1.f, 0.1).OnComplete([] { throw std::runtime_error("callback broke"); });
+  Task<> done = t.AwaitCompletion();
+  Frames(10);
+  EXPECT_EQ(x, 1.f);
+  EXPECT_FALSE(t.IsActive());
+  EXPECT_TRUE(done.IsCompletedSuccessfully()) << "the tween reached its end";
+  EXPECT_EQ(log().Lines(LogLevel::Error), (std::vector<std::string>{"Exception in tween: callback broke"}));
+}
+
 TEST_F(TweenTest, BadArguments) {
   EXPECT_THROW(MoveX(1.f, -1.0), std::invalid_argument);
   EXPECT_THROW(Tween::To(std::function<float()>(), [](float) {}, 1.f, 1.0), std::invalid_argument);
