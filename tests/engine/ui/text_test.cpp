@@ -33,6 +33,26 @@ TEST_F(TextTest, WrapsAtSpacesToFitTheRectAndKeepsHardBreaks) {
   EXPECT_THROW(t.SetFontSize(0), std::invalid_argument);
 }
 
+// A line moved down by wrapping is measured as it is drawn, kerning included, so that centred and
+// right-aligned lines sit where their measure says.
+TEST_F(TextTest, WrappedLineIsMeasuredWithTheKerningItIsDrawnWith) {
+  const Font& f = *Font::Default();
+  ASSERT_NE(f.Kerning(U'A', U'V'), 0.f) << "the check needs a kerned pair";
+  auto& canvas = testing::MakeCanvas(engine());
+  auto& t = canvas.CreateChild("Label").AddComponent<Text>();
+  t.SetFontSize(64);
+  t.rectTransform().SetLayout(Vec2(0.f), Vec2(0.f), Vec2(0.f), Vec2(0.f), Vec2(5000.f, 100.f));
+  t.SetText("AVAVAVAV");
+  const float word = t.preferredSize().x;
+  t.SetText("i AVAVAVAV");
+  const Vec2 oneLine = t.preferredSize();
+  // Just too narrow for one line: the word goes to the second line, which is the widest.
+  t.rectTransform().SetSizeDelta(Vec2(oneLine.x - 0.5f, 100.f));
+  const Vec2 wrapped = t.preferredSize();
+  ASSERT_FLOAT_EQ(wrapped.y, oneLine.y * 2.f);
+  EXPECT_NEAR(wrapped.x, word, 1e-3f);
+}
+
 TEST(FontTest, DecodesUtf8AndReplacesWhatIsNot) {
   EXPECT_EQ(Font::DecodeUtf8("A\xC3\xA9\xE2\x82\xAC"), std::u32string(U"A\u00E9\u20AC"));
   EXPECT_EQ(Font::DecodeUtf8("\xFF" "b"), std::u32string(U"\uFFFDb"));
