@@ -32,8 +32,10 @@ std::vector<Text::Line> Text::Layout(const std::u32string& s, float scale, float
   char32_t prev = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
-    if (c == U'\n') {
+    const bool crlf = c == U'\r' && i + 1 < s.size() && s[i + 1] == U'\n';
+    if (c == U'\n' || crlf) {
       lines.push_back({begin, i, width});
+      if (crlf) ++i;
       begin = i + 1;
       width = 0.f;
       lastSpace = std::u32string::npos;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/dynamic_geometry.hpp"
 #include "engine/ui/font.hpp"
 #include "tests/engine/ui/ui_test_scene.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -51,6 +52,21 @@ TEST_F(TextTest, WrappedLineIsMeasuredWithTheKerningItIsDrawnWith) {
   const Vec2 wrapped = t.preferredSize();
   ASSERT_FLOAT_EQ(wrapped.y, oneLine.y * 2.f);
   EXPECT_NEAR(wrapped.x, word, 1e-3f);
+}
+
+TEST_F(TextTest, CarriageReturnBeforeANewlineIsPartOfTheBreak) {
+  auto& canvas = testing::MakeCanvas(engine());
+  auto& t = canvas.CreateChild("Label").AddComponent<Text>();
+  t.rectTransform().SetLayout(Vec2(0.f), Vec2(0.f), Vec2(0.f), Vec2(0.f), Vec2(5000.f, 500.f));
+  t.SetText("a\nb");
+  DynamicGeometry lf;
+  t.Populate(lf, Color(1.f));
+  const Vec2 lfSize = t.preferredSize();
+  t.SetText("a\r\nb");
+  DynamicGeometry crlf;
+  t.Populate(crlf, Color(1.f));
+  EXPECT_EQ(crlf.vertices.size(), lf.vertices.size()) << "no glyph drawn for the carriage return";
+  EXPECT_EQ(t.preferredSize(), lfSize);
 }
 
 TEST(FontTest, DecodesUtf8AndReplacesWhatIsNot) {
