@@ -73,7 +73,7 @@ void Mesh::Upload() const {
     vao_ = GlObject::Make(GlKind::VertexArray);
     vbo_ = GlObject::Make(GlKind::Buffer);
     ebo_ = GlObject::Make(GlKind::Buffer);
-    dirty_ = true;
+    dirty_ = indicesDirty_ = true;
     uploadedVertices_ = uploadedIndices_ = 0;
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
@@ -88,7 +88,7 @@ void Mesh::Upload() const {
   } else {
     glBindVertexArray(vao_.id());
   }
-  if (!dirty_) return;
+  if (!dirty_ && !indicesDirty_) return;
   const std::size_t n = positions.size();
   std::vector<float> interleaved(n * 8);
   for (std::size_t i = 0; i < n; ++i) {
@@ -105,12 +105,12 @@ void Mesh::Upload() const {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data());
   else
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), usage);
-  if (uploadedIndices_ != indices.size() || !dynamic_)
+  if (indicesDirty_ || uploadedIndices_ != indices.size())
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
   uploadedVertices_ = n;
   uploadedIndices_ = indices.size();
-  dirty_ = false;
+  dirty_ = indicesDirty_ = false;
 }
 
 void Mesh::Draw() const {

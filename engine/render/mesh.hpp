@@ -56,8 +56,10 @@ class Mesh {
   std::unique_ptr<Mesh> Clone() const;
 
   // After editing the arrays; the next draw uploads again. Meshes edited every frame (skinned output)
-  // set dynamic so the buffer is streamed.
-  void MarkChanged() { dirty_ = true; }
+  // set dynamic so the buffer is streamed, and mark only their vertices when the triangles stay as they
+  // are, which spares the index upload.
+  void MarkChanged() { dirty_ = indicesDirty_ = true; }
+  void MarkVerticesChanged() { dirty_ = true; }
   void SetDynamic(bool dynamic) { dynamic_ = dynamic; }
   // Checks array sizes and index range; throws std::invalid_argument naming the array.
   void Validate() const;
@@ -74,6 +76,7 @@ class Mesh {
   void Upload() const;
   mutable GlObject vao_, vbo_, ebo_;
   mutable bool dirty_ = true;
+  mutable bool indicesDirty_ = true;
   mutable std::size_t uploadedVertices_ = 0, uploadedIndices_ = 0;
   bool dynamic_ = false;
 };

@@ -80,6 +80,45 @@ void ParticleSystem::Spawn() {
   particles_.push_back(p);
 }
 
+void ParticleSystem::FireBursts(float dt) {
+  // A burst already passed in the current cycle (added after Play) waits for the next one; after a
+  // wrap every burst of the new cycle is due again.
+  float from = cycleTime_ - 1e-6f;
+  float end = cycleTime_ + dt;
+  if (!looping) {
+    for (std::size_t i = 0; i < bursts.size(); ++i)
+      if (!burstDone_[i] && bursts[i].time <= end && bursts[i].time >= from) {
+        Emit(bursts[i].count);
+        burstDone_[i] = true;
+      }
+    cycleTime_ = end;
+    if (cycleTime_ >= duration) emitting_ = false;
+    return;
+  }
+  const float cycle = std::max(duration, 1e-3f);
+  // A frame spanning very many cycles fires the bursts of its last two only: the skipped ones would
+  // all be born in this frame anyway, and the particle count is capped.
+  constexpr float kMaxCycles = 64.f;
+  if (end - cycle * kMaxCycles > 0.f) {
+    end = cycle + std::fmod(end, cycle);
+    from = -1e30f;
+    burstDone_.assign(bursts.size(), false);
+  }
+  for (;;) {
+    const float upTo = std::min(end, cycle);
+    for (std::size_t i = 0; i < bursts.size(); ++i)
+      if (!burstDone_[i] && bursts[i].time <= upTo && bursts[i].time >= from) {
+        Emit(bursts[i].count);
+        burstDone_[i] = true;
+      }
+    if (end < cycle) break;
+    end -= cycle;
+    from = -1e30f;
+    burstDone_.assign(bursts.size(), false);
+  }
+  cycleTime_ = end;
+}
+
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0.f) dt = 0.f;
   // Age and move the living.
@@ -94,25 +133,11 @@ void ParticleSystem::Simulate(float dt) {
   if (playing_ && emitting_) {
     // Bursts edited after Play count from the current cycle.
     if (burstDone_.size() != bursts.size()) burstDone_.assign(bursts.size(), false);
-    const float before = cycleTime_;
-    cycleTime_ += dt;
-    for (std::size_t i = 0; i < bursts.size(); ++i)
-      if (!burstDone_[i] && bursts[i].time <= cycleTime_ && bursts[i].time >= before - 1e-6f) {
-        Emit(bursts[i].count);
-        burstDone_[i] = true;
-      }
+    FireBursts(dt);
     emitDebt_ += rateOverTime * dt;
     while (emitDebt_ >= 1.f) {
       Spawn();
       emitDebt_ -= 1.f;
-    }
-    if (cycleTime_ >= duration) {
-      if (looping) {
-        cycleTime_ = std::fmod(cycleTime_, std::max(duration, 1e-3f));
-        burstDone_.assign(bursts.size(), false);
-      } else {
-        emitting_ = false;
-      }
     }
   }
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;

@@ -80,6 +80,8 @@ class ParticleSystem : public Renderer {
 
  private:
   void Spawn();
+  // Advances the cycle by dt, emitting each burst whose time it passes (once per cycle).
+  void FireBursts(float dt);
   std::vector<Particle> particles_;
   bool playing_ = false;
   bool emitting_ = false;

@@ -5,13 +5,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/screen.hpp"
 
 namespace engine {
 
+namespace {
+void CheckSize(int width, int height) {
+  if (width <= 0) throw std::invalid_argument("width: image size must be positive, got " + std::to_string(width));
+  if (height <= 0)
+    throw std::invalid_argument("height: image size must be positive, got " + std::to_string(height));
+}
+}  // namespace
+
 std::vector<std::uint8_t> Screenshot::ReadPixels(int x, int y, int width, int height) {
+  CheckSize(width, height);
   std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -19,7 +30,15 @@ std::vector<std::uint8_t> Screenshot::ReadPixels(int x, int y, int width, int he
 }
 
 bool Screenshot::WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-  if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+  CheckSize(width, height);
+  // The PNG writer sizes its buffers (a filter byte per row, four per pixel) in int.
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(width) * 4;
+  if ((rowBytes + 1) * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+    Log::Error("Screenshot: " + path + ": " + std::to_string(width) + " x " + std::to_string(height) +
+               " is too large to write");
+    return false;
+  }
+  if (rgba.size() != static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height)) {
     Log::Error("Screenshot: " + path + ": pixel buffer does not match " + std::to_string(width) + " x " +
                std::to_string(height));
     return false;

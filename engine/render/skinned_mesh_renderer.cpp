@@ -125,7 +125,7 @@ bool SkinnedMeshRenderer::Skin() {
     }
   }
   out.SetDynamic(true);
-  out.MarkChanged();
+  out.MarkVerticesChanged();
   skinnedFrom_ = &src;
   skinnedWeights_ = weights_;
   dirty_ = false;

@@ -19,6 +19,16 @@ class SequenceNode final : public TweenNode {
 
   double TotalDuration() const override { return end; }
 
+  void Kill() noexcept override {
+    if (done()) return;
+    TweenNode::Kill();
+    // By index, each held while it is killed: a resumed awaiter may edit the timeline.
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (TargetPtr<ValueTween> t = items[i].tween) t->Kill();
+    for (std::size_t i = 0; i < later.size(); ++i)
+      if (TargetPtr<ValueTween> t = later[i].tween) t->Kill();
+  }
+
   void SeekTo(double pos) override {
     if (done()) return;
     position = pos;
@@ -161,8 +171,6 @@ void Sequence::Kill(bool complete) {
     Node()->Finish();
   } else {
     Node()->Kill();
-    for (auto& item : Node()->items)
-      if (item.tween) item.tween->Kill();
   }
 }
 

@@ -25,7 +25,9 @@ class TweenNode : public DisposableTarget {
     if (!done_) SeekTo(TotalDuration());
   }
   // Stops where it is: no more updates, no completion callback; an awaited completion is cancelled.
-  void Kill() noexcept {
+  // Every way a node ends without completing comes here (Kill, its link gone, disposal, an exception),
+  // so a sequence overrides it to stop what it drives as well.
+  virtual void Kill() noexcept {
     if (done_) return;
     done_ = true;
     if (completion_) completion_->TrySetCanceled();
@@ -51,14 +53,24 @@ class TweenNode : public DisposableTarget {
   std::function<void()> onComplete;
 
  protected:
-  // Marks the node finished, then runs the completion callback and resumes awaiters.
+  // Marks the node finished, then runs the completion callback and resumes awaiters. The node did reach
+  // its end, so awaiters are resumed even when the callback throws; the exception goes on to the caller.
   void Complete() {
     done_ = true;
-    if (onComplete) onComplete();
-    if (completion_) completion_->TrySetResult();
+    try {
+      if (onComplete) onComplete();
+    } catch (...) {
+      Resolve();
+      throw;
+    }
+    Resolve();
   }
 
  private:
+  void Resolve() {
+    if (completion_) completion_->TrySetResult();
+  }
+
   bool done_ = false;
   std::unique_ptr<TaskCompletionSource<>> completion_;
 };

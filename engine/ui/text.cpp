@@ -20,6 +20,10 @@ const Texture2D& Text::mainTexture() const { return font().atlas(); }
 
 std::vector<Text::Line> Text::Layout(const std::u32string& s, float scale, float maxWidth) const {
   const Font& f = font();
+  // The advance drawing uses: kerned against the previous character of the same line.
+  auto advance = [&](char32_t left, char32_t c) {
+    return (f.Find(c).advance + (left ? f.Kerning(left, c) : 0.f)) * scale;
+  };
   std::vector<Line> lines;
   std::size_t begin = 0;
   float width = 0.f;
@@ -28,29 +32,36 @@ std::vector<Text::Line> Text::Layout(const std::u32string& s, float scale, float
   char32_t prev = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
-    if (c == U'\n') {
+    const bool crlf = c == U'\r' && i + 1 < s.size() && s[i + 1] == U'\n';
+    if (c == U'\n' || crlf) {
       lines.push_back({begin, i, width});
+      if (crlf) ++i;
       begin = i + 1;
       width = 0.f;
       lastSpace = std::u32string::npos;
       prev = 0;
       continue;
     }
-    float adv = (f.Find(c).advance + (prev ? f.Kerning(prev, c) : 0.f)) * scale;
+    float adv = advance(prev, c);
     if (maxWidth >= 0.f && width + adv > maxWidth && i > begin && c != U' ') {
       if (lastSpace != std::u32string::npos && lastSpace > begin) {
         // Break at the last space; the space itself is dropped.
         lines.push_back({begin, lastSpace, widthAtSpace});
         begin = lastSpace + 1;
         width = 0.f;
-        for (std::size_t k = begin; k < i; ++k) width += f.Find(s[k]).advance * scale;
+        prev = 0;
+        for (std::size_t k = begin; k < i; ++k) {
+          width += advance(prev, s[k]);
+          prev = s[k];
+        }
       } else {
         lines.push_back({begin, i, width});  // a word longer than the line: cut it
         begin = i;
         width = 0.f;
+        prev = 0;
       }
       lastSpace = std::u32string::npos;
-      adv = f.Find(c).advance * scale;
+      adv = advance(prev, c);
     }
     if (c == U' ') {
       lastSpace = i;

@@ -1,8 +1,13 @@
 #include "engine/render/mesh.hpp"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/render/mesh_factory.hpp"
+#include "tests/engine/render/gl_test_context.hpp"
 
 namespace engine {
 namespace {
@@ -64,6 +69,35 @@ TEST(MeshTest, ValidateNamesTheBrokenArray) {
   m.indices = {0, 1, 2};
   m.uvs = {Vec2(0)};
   EXPECT_THROW(m.Validate(), std::invalid_argument);
+}
+
+// What the GPU holds as the mesh's triangles: its vertex array (bound by the draw) owns the index buffer.
+std::vector<std::uint32_t> UploadedIndices(const Mesh& m) {
+  m.Draw();
+  std::vector<std::uint32_t> got(m.indices.size(), 99u);
+  glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(got.size() * sizeof(std::uint32_t)),
+                     got.data());
+  glBindVertexArray(0);
+  return got;
+}
+
+TEST(MeshTest, EditedIndicesOfTheSameCountReachTheGpu) {
+  REQUIRE_GL_CONTEXT();
+  for (bool dynamic : {false, true}) {
+    SCOPED_TRACE(dynamic ? "dynamic" : "static");
+    Mesh m;
+    m.positions = {Vec3(0.f), Vec3(1.f, 0.f, 0.f), Vec3(0.f, 1.f, 0.f), Vec3(1.f, 1.f, 0.f)};
+    m.indices = {0, 1, 2};
+    m.SetDynamic(dynamic);
+    EXPECT_EQ(UploadedIndices(m), m.indices);
+    m.indices = {1, 3, 2};
+    m.MarkChanged();
+    EXPECT_EQ(UploadedIndices(m), m.indices);
+    // Vertices alone edited: the triangles stay as they are.
+    m.positions[3] = Vec3(2.f, 2.f, 0.f);
+    m.MarkVerticesChanged();
+    EXPECT_EQ(UploadedIndices(m), (std::vector<std::uint32_t>{1, 3, 2}));
+  }
 }
 
 }  // namespace

@@ -87,5 +87,37 @@ TEST_F(ParticleSystemTest, PlayOnAwakeRunsWithTheFrameAndGravityPullsDown) {
   EXPECT_EQ(ps.particleCount(), 3);
 }
 
+// Each row: a looping one-second cycle with a single burst, simulated in equal steps; the burst must
+// fire once in every cycle the time enters, whether it sits at the start, mid-cycle or at the very end.
+struct LoopingBurstCase {
+  const char* name;
+  float burstTime;
+  float step;
+  int steps;
+  int expectedBursts;
+};
+
+TEST_F(ParticleSystemTest, LoopingBurstFiresOncePerCycle) {
+  const LoopingBurstCase cases[] = {
+      {"at the start, 60 fps over 2.5 s", 0.f, 1.f / 60.f, 150, 3},
+      {"mid-cycle, 60 fps over 2.5 s", 0.4f, 1.f / 60.f, 150, 3},
+      {"at the end of the cycle, 0.25 s steps over 3 s", 1.f, 0.25f, 12, 3},
+      {"at the start, one 2.5 s step", 0.f, 2.5f, 1, 3},
+      {"early in the cycle, 0.7 s steps over 2.8 s", 0.2f, 0.7f, 4, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& ps = Make(false);
+    ps.duration = 1.f;
+    ps.rateOverTime = 0.f;
+    ps.startLifetime = Vec2(100.f);
+    ps.bursts.push_back({c.burstTime, 5});
+    ps.Play();
+    for (int i = 0; i < c.steps; ++i) ps.Simulate(c.step);
+    EXPECT_EQ(ps.particleCount(), 5 * c.expectedBursts);
+    Engine::DestroyNow(ps.gameObject());
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,16 @@ TEST_F(TweenTest, ThrowingSetterKillsTheTweenAndLogs) {
   EXPECT_EQ(log().Lines(LogLevel::Error), (std::vector<std::string>{"Exception in tween: setter broke"}));
 }
 
+TEST_F(TweenTest, ThrowingCompletionCallbackStillResumesAwaitersAndLogs) {
+  Tween t = MoveX(1.f, 0.1).OnComplete([] { throw std::runtime_error("callback broke"); });
+  Task<> done = t.AwaitCompletion();
+  Frames(10);
+  EXPECT_EQ(x, 1.f);
+  EXPECT_FALSE(t.IsActive());
+  EXPECT_TRUE(done.IsCompletedSuccessfully()) << "the tween reached its end";
+  EXPECT_EQ(log().Lines(LogLevel::Error), (std::vector<std::string>{"Exception in tween: callback broke"}));
+}
+
 TEST_F(TweenTest, BadArguments) {
   EXPECT_THROW(MoveX(1.f, -1.0), std::invalid_argument);
   EXPECT_THROW(Tween::To(std::function<float()>(), [](float) {}, 1.f, 1.0), std::invalid_argument);
@@ -270,6 +282,43 @@ TEST_F(TweenTest, KilledSequenceStopsItsTweensAndCallbacks) {
   EXPECT_EQ(x, stopped);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(s.IsActive());
+}
+
+// However a sequence ends without completing, the tweens it drives end with it: they stop moving, are no
+// longer active and their awaiters are cancelled rather than left waiting.
+TEST_F(TweenTest, SequenceEndedAnyWayEndsItsTweens) {
+  struct Case {
+    const char* name;
+    std::function<void(Sequence&, SceneObject& owner)> end;
+  };
+  const Case cases[] = {
+      {"killed", [](Sequence& s, SceneObject&) { s.Kill(); }},
+      {"its link destroyed", [](Sequence&, SceneObject& owner) { Engine::Destroy(owner); }},
+      {"disposed", [](Sequence& s, SceneObject&) { s.AsDisposable().Dispose(); }},
+      {"a callback of it threw",
+       [](Sequence& s, SceneObject&) { s.InsertCallback(0.0, [] { throw std::runtime_error("cue broke"); }); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    x = 0.f;
+    auto& owner = engine().CreateObject("owner");
+    Tween first = MoveX(1.f, 1.0);
+    Tween joined = MoveX(2.f, 1.0);
+    Sequence s = Sequence::Create().Append(first).Join(joined).SetLink(owner);
+    Task<> firstDone = first.AwaitCompletion();
+    Task<> joinedDone = joined.AwaitCompletion();
+    Frames(3);
+    c.end(s, owner);
+    Frames(2);
+    const float stopped = x;
+    Frames(10);
+    EXPECT_EQ(x, stopped);
+    EXPECT_FALSE(s.IsActive());
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_FALSE(joined.IsActive());
+    EXPECT_TRUE(firstDone.IsCanceled());
+    EXPECT_TRUE(joinedDone.IsCanceled());
+  }
 }
 
 TEST(TweenWithoutEngine, NeedsAnEngine) {
