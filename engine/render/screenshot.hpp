@@ -13,9 +13,9 @@ class Screenshot {
   static std::vector<std::uint8_t> ReadPixels(int x, int y, int width, int height);
   // The whole screen. False (and an error line naming the file) when it cannot be written.
   static bool Capture(const std::string& path);
-  // False (and an error line) when the buffer does not hold width * height * 4 bytes, when the image is
-  // too large for the writer, or when the file cannot be written. A width or height below 1:
-  // std::invalid_argument.
+  // A width or height below 1: std::invalid_argument. False (and an error line) when the buffer does not
+  // hold width * height * 4 bytes, when the image is too large for the writer, or when the file cannot be
+  // written.
   static bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
 };
 
