@@ -434,7 +434,7 @@ void PhysicsWorld::RefreshBodySettings(Rigidbody& b) {
 
 // ---- stepping -------------------------------------------------------------------------------------
 
-void PhysicsWorld::SyncStatics() {
+void PhysicsWorld::SyncStatics(bool carriedPoses) {
   // Only a hierarchy change moves a collider between bodies (bodies coming and going mark the structure
   // themselves): the walk up to the nearest body is skipped while there was none.
   const std::uint64_t structure = SceneObject::structureVersion();
@@ -460,9 +460,44 @@ void PhysicsWorld::SyncStatics() {
     if (s.object && s.objectInWorld) {
       s.object->setWorldTransform(ShapePose(*c));
       impl_->world->updateSingleAabb(s.object.get());
+    } else if (carriedPoses && s.body && &c->gameObject() != &s.body->gameObject()) {
+      // A collider on the body's own object cannot move within it; one below may have been moved.
+      UpdateCarriedPose(*c);
     }
   }
   if (structureDirty_) ApplyStructure();
+}
+
+void PhysicsWorld::UpdateCarriedPose(Collider& c) {
+  Rigidbody& b = *c.slot_->body;
+  auto& s = *b.slot_;
+  if (!s.body || !s.compound || s.rebuild) return;
+  const auto it = std::find(s.children.begin(), s.children.end(), &c);
+  if (it == s.children.end()) return;
+  const int index = static_cast<int>(it - s.children.begin());
+  const Transform& t = b.transform();
+  const btTransform rel = ToBt(t.position(), t.rotation()).inverse() * ShapePose(c);
+  const btTransform& old = s.compound->getChildTransform(index);
+  // Moving the body bumps its colliders' versions as well: only a change of the pose within it counts.
+  // The tolerance (0.1 mm) stays above the rounding of world poses, which must not wake a body each step.
+  if ((rel.getOrigin() - old.getOrigin()).length2() < 1e-8f &&
+      std::abs(rel.getRotation().dot(old.getRotation())) > 1.f - 1e-6f)
+    return;
+  if (s.body->getCollisionShape() != s.compound.get()) {
+    // The single-shape shortcut has no child pose to change: make the compound again.
+    s.rebuild = true;
+    structureDirty_ = true;
+    return;
+  }
+  s.compound->updateChildTransform(index, rel, true);
+  if (!b.isKinematic_) {
+    btVector3 inertia(0.f, 0.f, 0.f);
+    s.compound->calculateLocalInertia(b.mass_, inertia);
+    s.body->setMassProps(b.mass_, inertia);
+    s.body->updateInertiaTensor();
+  }
+  s.body->activate(true);
+  if (s.inWorld) impl_->world->updateSingleAabb(s.body.get());
 }
 
 void PhysicsWorld::SyncBodiesIn() {
@@ -501,7 +536,7 @@ void PhysicsWorld::SyncBodiesIn() {
 
 void PhysicsWorld::Sync() {
   ApplyStructure();
-  SyncStatics();
+  SyncStatics(true);
   SyncBodiesIn();
   if (structureDirty_) ApplyStructure();  // a body changed layers
   querySyncFrame_ = Time::frameCount();
@@ -595,7 +630,8 @@ void PhysicsWorld::Step(float dt) {
   for (Joint* j : joints_)
     if (j->slot_->inWorld) j->AfterStep();
   WriteBodiesOut();
-  SyncStatics();
+  // Only the bodies' own writes moved anything since the sync: carried colliders kept their place in them.
+  SyncStatics(false);
   GatherTriggers();
 }
 

@@ -100,7 +100,10 @@ class PhysicsWorld {
   void RemoveBodyFromWorld(Rigidbody& b);
   void DropConstraintsOf(Rigidbody& b);
   void BuildJoints();
-  void SyncStatics();
+  // carriedPoses: also look for colliders moved within their body (not needed right after the step).
+  void SyncStatics(bool carriedPoses);
+  // A carried collider moved or turned within its body: its compound child follows.
+  void UpdateCarriedPose(Collider& c);
   void SyncBodiesIn();
   void WriteBodiesOut();
   void GatherTriggers();

@@ -149,6 +149,62 @@ TEST_F(BodiesTest, AKinematicBodyUnderASimulatedOneFollowsAMoveOfTheirRoot) {
   EXPECT_FALSE(Physics::Raycast({10, 5, 0}, {-1, 0, 0}, hit, 20.f)) << "nothing left at the old place";
 }
 
+TEST_F(BodiesTest, AColliderMovedOrTurnedWithinItsBodyIsCastAtAndTouchedWhereItIs) {
+  // A 3 m bar under a body 5 m up. Alone at the body's own frame the bar is the body's shape itself;
+  // with a second collider it is one child of a compound.
+  struct Case {
+    const char* name;
+    bool kinematic;
+    bool second;
+    bool turn;  // else moved 5 m along +x
+  };
+  const Case cases[] = {
+      {"kinematic alone, moved", true, false, false},  {"kinematic alone, turned", true, false, true},
+      {"kinematic compound, moved", true, true, false}, {"kinematic compound, turned", true, true, true},
+      {"simulated alone, moved", false, false, false},  {"simulated compound, turned", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& body = engine().CreateObject("Body");
+    body.transform().SetPosition({0, 5, 0});
+    auto& rb = body.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetIsKinematic(c.kinematic);
+    SceneObject& bar = body.CreateChild("Bar");
+    auto& barBox = bar.AddComponent<BoxCollider>();
+    barBox.SetSize({3, 1, 1});
+    if (c.second) {
+      SceneObject& other = body.CreateChild("Other");
+      other.transform().SetLocalPosition({0, 0, -8});
+      other.AddComponent<BoxCollider>();
+    }
+    Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1.2f, 10, 0}, {0, -1, 0}, hit, 20.f));
+    ASSERT_EQ(hit.collider.Get(), &barBox);
+
+    if (c.turn)
+      bar.transform().SetLocalRotation(math::Euler({0, 90, 0}));  // the bar now runs along z
+    else
+      bar.transform().SetLocalPosition({5, 0, 0});
+    Frames(2);
+    const Vec3 seen = c.turn ? Vec3(0, 10, 1.2f) : Vec3(5, 10, 0);
+    ASSERT_TRUE(Physics::Raycast(seen, {0, -1, 0}, hit, 20.f));
+    EXPECT_EQ(hit.collider.Get(), &barBox) << "the bar at its new place";
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({1.2f, 10, 0}, {0, -1, 0}, hit, 20.f));
+    EXPECT_NE(hit.collider.Get(), &barBox) << "the bar still at its old place";
+
+    if (c.kinematic) {
+      SceneObject& ball = MakeBall(engine(), "Ball", seen - Vec3(0, 2, 0), 0.25f);
+      engine().RunFor(1.0);
+      EXPECT_NEAR(ball.transform().position().y, 5.75f, 0.05f) << "the ball rests on the bar";
+      Engine::DestroyNow(ball);
+    }
+    Engine::DestroyNow(body);
+  }
+}
+
 TEST_F(BodiesTest, AColliderMovedUnderABodyRidesItAndOneTakenOutStaysBehind) {
   // The carrier has no collider of its own: alone it rests on its 0.05 m placeholder; carrying the
   // crate's 1 m box a metre below it, it rests at 1.5 m.
