@@ -356,7 +356,10 @@ void PhysicsWorld::AddBodyToWorld(Rigidbody& b) {
   int layer = b.gameObject().layer();
   s.layer = layer;
   RefreshBodySettings(b);
-  impl_->world->addRigidBody(s.body.get(), static_cast<int>(LayerMask::Bit(layer)), static_cast<int>(matrix_[layer]));
+  // A body without a solid collider (none, or triggers only) touches nothing: its placeholder shape only
+  // gives Bullet something to integrate. It stays in the world for its joints and carried triggers.
+  const int mask = s.children.empty() ? 0 : static_cast<int>(matrix_[layer]);
+  impl_->world->addRigidBody(s.body.get(), static_cast<int>(LayerMask::Bit(layer)), mask);
   s.inWorld = true;
   RefreshBodySettings(b);  // addRigidBody resets gravity
 }

@@ -205,9 +205,27 @@ TEST_F(BodiesTest, AColliderMovedOrTurnedWithinItsBodyIsCastAtAndTouchedWhereItI
   }
 }
 
+TEST_F(BodiesTest, ASimulatedBodyWithoutASolidColliderFallsThroughTheFloor) {
+  struct Case {
+    const char* carries;
+    bool trigger;
+  };
+  const Case cases[] = {{"nothing", false}, {"a trigger only", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.carries);
+    SceneObject& body = engine().CreateObject("Body");
+    body.transform().SetPosition({0, 2, 0});
+    if (c.trigger) body.AddComponent<BoxCollider>().SetIsTrigger(true);
+    body.AddComponent<Rigidbody>();
+    engine().RunFor(1.5);
+    EXPECT_LT(body.transform().position().y, -2.f);
+    Engine::DestroyNow(body);
+  }
+}
+
 TEST_F(BodiesTest, AColliderMovedUnderABodyRidesItAndOneTakenOutStaysBehind) {
-  // The carrier has no collider of its own: alone it rests on its 0.05 m placeholder; carrying the
-  // crate's 1 m box a metre below it, it rests at 1.5 m.
+  // The carrier has no collider of its own: alone it falls through everything; carrying the crate's
+  // 1 m box a metre below it, it rests at 1.5 m.
   SceneObject& carrier = engine().CreateObject("Carrier");
   carrier.transform().SetPosition({0, 3, 0});
   auto& rb = carrier.AddComponent<Rigidbody>();
@@ -227,7 +245,7 @@ TEST_F(BodiesTest, AColliderMovedUnderABodyRidesItAndOneTakenOutStaysBehind) {
   crate.transform().SetParent(nullptr);
   carrier.transform().SetPosition({-5, 3, 0});
   engine().RunFor(2.0);
-  EXPECT_NEAR(carrier.transform().position().y, 0.05f, 0.03f) << "the crate taken out no longer rides it";
+  EXPECT_LT(carrier.transform().position().y, -1.f) << "the crate taken out no longer holds it up";
   ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.f, LayerMask::kEverything));
   EXPECT_EQ(hit.collider.Get(), box) << "the crate stays where it was left";
   EXPECT_NEAR(hit.distance, 4.f, 0.03f);
@@ -258,7 +276,7 @@ TEST_F(BodiesTest, AColliderTakenOutFromUnderItsBodyStaysWhereItWasLeft) {
   crate.transform().SetParent(nullptr);
   carrier.transform().SetPosition({-5, 3, 0});
   engine().RunFor(2.0);
-  EXPECT_NEAR(carrier.transform().position().y, 0.05f, 0.03f) << "on its placeholder alone";
+  EXPECT_LT(carrier.transform().position().y, -1.f) << "alone it has nothing to rest on";
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.f, LayerMask::kEverything));
   EXPECT_EQ(hit.collider.Get(), &box);

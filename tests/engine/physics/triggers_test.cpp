@@ -150,6 +150,27 @@ TEST_F(TriggersTest, WhatAHandlerThrowsIsLoggedAndTheOthersAreStillTold) {
   }
 }
 
+TEST_F(TriggersTest, AKinematicBodyCarryingOnlyATriggerPassesThroughACrateAndTellsIt) {
+  // No solid collider on the mover: it has nothing to push with, its trigger still meets the crate.
+  Physics::SetGravity(Vec3(0, -9.81f, 0));
+  MakeBox(engine(), "Floor", {0, -10.5f, 0}, {20, 1, 20});
+  SceneObject& crate = MakeBox(engine(), "Crate", {0, -9.5f, 0}, Vec3(1));
+  crate.AddComponent<Rigidbody>();
+  engine().RunFor(1.0);
+  const Vec3 rest = crate.transform().position();
+  SceneObject& mover = MakeBox(engine(), "Mover", {-5, -9.5f, 0}, Vec3(0.5f), layers::kDefault, true);
+  mover.AddComponent<Rigidbody>().SetIsKinematic(true);
+  mover.AddComponent<TriggerProbe>();
+  for (int i = 0; i <= 50; ++i) {
+    mover.transform().SetPosition({-5.f + 10.f * static_cast<float>(i) / 50.f, -9.5f, 0});
+    Frames(1);
+  }
+  engine().RunFor(0.5);
+  EXPECT_NEAR(glm::length(crate.transform().position() - rest), 0.f, 0.01f) << "the crate was shoved";
+  EXPECT_NE(std::find(TriggerProbe::Seen().begin(), TriggerProbe::Seen().end(), "Mover <- Crate"),
+            TriggerProbe::Seen().end());
+}
+
 TEST_F(TriggersTest, AFastSmallTriggerDoesNotStepOverAThinCollider) {
   // A plate 5 cm thick with a kinematic body, and the bullet, a trigger, crossing it at 50 m/s: 1 m per
   // physics step, four times its own size.
