@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
@@ -53,6 +57,45 @@ bool InitDetour(NavMesh::Impl& impl, std::string& error) {
   return true;
 }
 
+std::string Number(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// Recast trusts its configuration: a zero cell divides by zero, a huge grid overflows its counts.
+bool CheckSettings(const NavMeshBuildSettings& s, std::string& error) {
+  const std::pair<const char*, float> fields[] = {
+      {"agentRadius", s.agentRadius},     {"agentHeight", s.agentHeight}, {"agentMaxClimb", s.agentMaxClimb},
+      {"agentMaxSlope", s.agentMaxSlope}, {"cellSize", s.cellSize},       {"cellHeight", s.cellHeight},
+      {"minRegionArea", s.minRegionArea},
+  };
+  for (const auto& [name, value] : fields)
+    if (!std::isfinite(value)) {
+      error = std::string(name) + " must be a finite number (got " + Number(value) + ")";
+      return false;
+    }
+  const std::pair<const char*, float> positive[] = {
+      {"cellSize", s.cellSize}, {"cellHeight", s.cellHeight}, {"agentHeight", s.agentHeight}};
+  for (const auto& [name, value] : positive)
+    if (value <= 0.f) {
+      error = std::string(name) + " must be above 0 (got " + Number(value) + ")";
+      return false;
+    }
+  const std::pair<const char*, float> notNegative[] = {{"agentRadius", s.agentRadius},
+                                                        {"agentMaxClimb", s.agentMaxClimb}};
+  for (const auto& [name, value] : notNegative)
+    if (value < 0.f) {
+      error = std::string(name) + " must not be negative (got " + Number(value) + ")";
+      return false;
+    }
+  if (s.agentMaxSlope < 0.f || s.agentMaxSlope >= 90.f) {
+    error = "agentMaxSlope must be at least 0 and below 90 degrees (got " + Number(s.agentMaxSlope) + ")";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
@@ -63,6 +106,7 @@ std::unique_ptr<NavMesh> NavMesh::Create(const NavMeshGeometry& g, const NavMesh
     error = "no static geometry";
     return nullptr;
   }
+  if (!CheckSettings(s, error)) return nullptr;
   rcContext ctx(false);
   rcConfig cfg{};
   cfg.cs = s.cellSize;
@@ -79,6 +123,12 @@ std::unique_ptr<NavMesh> NavMesh::Create(const NavMeshGeometry& g, const NavMesh
   cfg.detailSampleDist = s.cellSize * 6.f;
   cfg.detailSampleMaxError = s.cellHeight;
   rcCalcBounds(g.vertices.data(), g.vertexCount(), cfg.bmin, cfg.bmax);
+  const double cellsX = std::ceil((static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs) + 1.0;
+  const double cellsZ = std::ceil((static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs) + 1.0;
+  if (!(cellsX * cellsZ <= static_cast<double>(std::numeric_limits<int>::max()))) {
+    error = "cellSize " + Number(s.cellSize) + " makes a voxel grid too large for the level's extent";
+    return nullptr;
+  }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   Heightfield solid(rcAllocHeightfield());

@@ -73,7 +73,8 @@ void NavigationWorld::SetMesh(std::unique_ptr<NavMesh> mesh) {
   mesh_ = std::move(mesh);
   if (!mesh_) return;
   impl_->crowd.reset(dtAllocCrowd());
-  float maxRadius = mesh_->settings().agentRadius;
+  // The crowd's proximity grid needs cells of some size, even for a mesh built for agents of no radius.
+  float maxRadius = std::max(mesh_->settings().agentRadius, 0.05f);
   for (NavMeshAgent* a : agents_) maxRadius = std::max(maxRadius, a->radius());
   if (!impl_->crowd || !impl_->crowd->init(kMaxAgents, maxRadius * 2.f, &mesh_->impl().mesh.operator*())) {
     Log::Error("NavMesh: cannot start the crowd of agents");
