@@ -1,6 +1,7 @@
 #include "engine/animation/aim_constraint.hpp"
 
 #include "engine/animation/animation_world.hpp"
+#include "engine/animation/weight.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/scene_object.hpp"
 
@@ -16,7 +17,7 @@ void AimConstraint::OnDisable() {
   if (AnimationWorld* w = AnimationWorld::TryGet()) w->Remove(*this);
 }
 
-void AimConstraint::SetWeight(float w) { weight_ = math::Clamp01(w); }
+void AimConstraint::SetWeight(float w) { weight_ = animation::Weight01(w); }
 
 void AimConstraint::Apply() {
   Transform* target = target_.Get();

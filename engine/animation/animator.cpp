@@ -6,6 +6,7 @@
 
 #include "engine/animation/animation_world.hpp"
 #include "engine/animation/hero_pose_driver.hpp"
+#include "engine/animation/weight.hpp"
 #include "engine/animation/enemy_pose_driver.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
@@ -100,16 +101,16 @@ float Animator::GetLayerWeight(int layer) const {
 void Animator::SetLayerWeight(int layer, float weight) {
   if (layer < 0 || layer >= kLayerCount) throw std::out_of_range("layer");
   if (layer == 0) return;  // the base layer always counts in full
-  layerWeights_[layer] = math::Clamp01(weight);
+  layerWeights_[layer] = animation::Weight01(weight);
 }
 
 void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight,
                                float clampWeight) {
-  lookAt_.weight = math::Clamp01(weight);
-  lookAt_.body = math::Clamp01(bodyWeight);
-  lookAt_.head = math::Clamp01(headWeight);
-  lookAt_.eyes = math::Clamp01(eyesWeight);
-  lookAt_.clamp = math::Clamp01(clampWeight);
+  lookAt_.weight = animation::Weight01(weight);
+  lookAt_.body = animation::Weight01(bodyWeight);
+  lookAt_.head = animation::Weight01(headWeight);
+  lookAt_.eyes = animation::Weight01(eyesWeight);
+  lookAt_.clamp = animation::Weight01(clampWeight);
 }
 
 void Animator::Evaluate(float dt) {

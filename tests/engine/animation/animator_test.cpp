@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -297,6 +298,50 @@ TEST_F(AnimatorTest, DisabledAnimatorLeavesTheBonesAlone) {
   Frames(3);
   EXPECT_NE(arm.localRotation(), posed);
   EXPECT_NEAR(math::Angle(arm.localRotation(), math::Euler(0, 0, 30)), 0.f, 1e-3f);
+}
+
+TEST_F(AnimatorTest, ANaNWeightCountsAsNone) {
+  // Each weight the game sets, given NaN: it reads back as 0 and every bone stays finite.
+  const float nan = std::nanf("");
+  struct Case {
+    const char* weight;
+    float look, body, clamp, layer, aim;
+  };
+  const Case cases[] = {
+      {"look-at", nan, 0.f, 0.f, 0.f, 0.f},    {"look-at body", 1.f, nan, 0.f, 0.f, 0.f},
+      {"look-at clamp", 1.f, 0.f, nan, 0.f, 0.f}, {"layer", 0.f, 0.f, 0.f, nan, 0.f},
+      {"aim", 0.f, 0.f, 0.f, 0.f, nan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weight);
+    SceneObject& rig = MakeRig(engine(), RigKind::Enemy);
+    auto& animator = *rig.GetComponent<Animator>();
+    auto& probe = rig.AddComponent<IkProbe>();
+    SceneObject& target = engine().CreateObject("Target");
+    target.transform().SetPosition({5, 1.7f, 5});
+    Frames(1);
+    Transform& chest = Bone(rig, HumanBone::Chest);
+    auto& aim = chest.gameObject().AddComponent<AimConstraint>();
+    aim.SetTarget(&target.transform());
+    aim.SetWeight(c.aim);
+    animator.SetLayerWeight(1, c.layer);
+    probe.look = true;
+    probe.weight = c.look;
+    probe.body = c.body;
+    probe.clamp = c.clamp;
+    probe.target = target.transform().position();
+    Frames(2);
+    EXPECT_EQ(animator.lookAtWeight(), std::isnan(c.look) ? 0.f : c.look);
+    EXPECT_EQ(animator.GetLayerWeight(1), 0.f);
+    EXPECT_EQ(aim.weight(), 0.f);
+    rig.ForEachInHierarchy([&](SceneObject& bone) {
+      const Quat q = bone.transform().rotation();
+      EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+          << bone.GetName();
+    });
+    Engine::DestroyNow(target);
+    Engine::DestroyNow(rig);
+  }
 }
 
 TEST_F(AnimatorTest, AimConstraintPointsABoneAtItsTargetAfterThePose) {
