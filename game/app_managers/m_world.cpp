@@ -95,8 +95,8 @@ engine::Task<> MWorld::LoadLevel() {
   }
   currentLevelObject_ = engine::Ref<LevelData>(levelData);
   // Agents of the level walk on a mesh of its own static geometry. A level without walkable ground
-  // (an error line names it) keeps playing without navigation.
-  engine::NavMesh::Build(root);
+  // (an error line names it) keeps playing without navigation, not on the previous level's mesh.
+  if (!engine::NavMesh::Build(root)) engine::NavMesh::Clear();
   CurrentLevel = engine::Ref<LevelData>(levelData);
   // No garbage-collected run time: nothing to release at this point.
   co_await FillLevel();

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/template.hpp"
 #include "engine/core/random.hpp"
 #include "engine/navigation/nav_mesh.hpp"
 #include "game/configs/levels_config.hpp"
+#include "game/level/level_data.hpp"
 #include "tests/game/app_managers/services_fixture.hpp"
 
 namespace gametest {
@@ -170,6 +172,32 @@ TEST_F(MWorldTest, LoadBuildsTheShippedLevelAtTheSpawnPositionWithItsNavigationM
   EXPECT_EQ(level->gameObject().parent(), nullptr);
   ASSERT_NE(engine::NavMesh::Current(), nullptr);
   EXPECT_FALSE(engine::NavMesh::Current()->FindPath({-5.f, 0.f, -5.f}, {5.f, 0.f, 5.f}).empty());
+}
+
+TEST_F(MWorldTest, ALevelWithoutWalkableGroundPlaysWithoutTheLastLevelsMesh) {
+  // The shipped first level, then a bare level: a root with its LevelData and nothing to walk on.
+  auto shipped = assets().Load<LevelsConfig>("configs/levels.asset.json");
+  ASSERT_FALSE(shipped->Levels.empty());
+  auto levels = ListOf(0, OnAllCompletedChoose::LoopAll);
+  levels->LevelSpawnPosition = shipped->LevelSpawnPosition;
+  levels->Levels.push_back(shipped->Levels.front());
+  auto bare = std::make_shared<engine::Template>();
+  engine::PrototypeObject root;
+  root.name = "Bare";
+  root.components.push_back({&game::LevelData::StaticType(), {}});
+  bare->prototype().objects().push_back(root);
+  bare->prototype().roots().push_back(0);
+  levels->Levels.push_back(bare);
+  game::MWorld& w = World(levels);
+  Load(w);
+  ASSERT_NE(engine::NavMesh::Current(), nullptr);
+  Data().Level = 1;
+  Load(w);
+  EXPECT_EQ(w.CurrentLevel.Value()->gameObject().GetName(), "Bare");
+  EXPECT_TRUE(
+      log().Contains(LogLevel::Error, "NavMesh: cannot build the navigation mesh of 'Bare': no static geometry"))
+      << (log().Lines().empty() ? std::string() : log().Lines().back());
+  EXPECT_EQ(engine::NavMesh::Current(), nullptr) << "the first level's mesh outlived it";
 }
 
 TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt) {
