@@ -3,6 +3,9 @@
 // nearest hit among colliders whose layer is in `layerMask`; colliders that the cast's shape already
 // overlaps at its origin are not hit. Casts reach at most kMaxCastDistance (single-precision Bullet:
 // longer casts lose centimetres).
+// Casts see colliders' poses as of the last sync, made at each physics step and by the first cast of a
+// frame: a collider moved later in the frame is seen where it is from the next frame on. Colliders
+// added, enabled, disabled, destroyed or reshaped are seen by the next cast.
 
 #include <cstdint>
 

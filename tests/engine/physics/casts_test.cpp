@@ -92,17 +92,23 @@ TEST_F(CastsTest, LayerChangesReachCastsAndBodies) {
   EXPECT_LT(ball.transform().position().y, -0.5f);
 }
 
-TEST_F(CastsTest, InactiveObjectsAndMovedCollidersAreSeenAtOnce) {
+TEST_F(CastsTest, WhatComesOrGoesIsSeenAtOnceAndAMoveFromTheNextFrame) {
   RaycastHit hit;
+  Frames(1);
   enemy_->SetActive(false);
   ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.f, LayerMask::GetMask({"Enemy", "Placement"})));
-  EXPECT_EQ(hit.collider->gameObject().GetName(), "Placement");
+  EXPECT_EQ(hit.collider->gameObject().GetName(), "Placement") << "a disabled collider is gone at once";
   enemy_->SetActive(true);
-  enemy_->transform().SetPosition({0, 0, 10});  // behind the placement now, no frame stepped
+  ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.f, LayerMask::GetMask({"Enemy"})));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f) << "an enabled one is back at once";
+  // Poses are read once a frame: a move is seen from the next frame on.
+  enemy_->transform().SetPosition({0, 0, 10});
+  Frames(1);
   ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.f, LayerMask::GetMask({"Enemy"})));
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
   Engine::DestroyNow(*placement_);
-  EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.f, LayerMask::GetMask({"Placement"})));
+  EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, 100.f, LayerMask::GetMask({"Placement"})))
+      << "a destroyed collider is gone at once";
 }
 
 TEST_F(CastsTest, SphereCastReportsTheTravelledDistanceAndContactPoint) {
