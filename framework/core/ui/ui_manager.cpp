@@ -1,5 +1,7 @@
 #include "framework/core/ui/ui_manager.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -234,6 +236,7 @@ engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
   if (push) _windowsStack.push_back(ref);
   window.OnShowBegin();
   _currentWindow = ref;
+  ++_windowShows;
   for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
     DisplayPanel(*type).Forget();
   co_await window.ShowAnimation();
@@ -252,9 +255,12 @@ engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
   window.ShowtimeDisposables().Clear();
   window.ButtonsBindingsDisposables().Clear();
   window.OnHideBegin();
+  const std::uint64_t showsBefore = _windowShows;
   if (withAnimation) co_await window.HideAnimation();
   if (!self || !ref) co_return;
   window.HideAnimationDisposables().Clear();
+  // Opened again while the animation ran: it stays on screen.
+  if (_windowShows != showsBefore && _currentWindow.Value().Get() == &window) co_return;
   window.OnHideEnd();
   window.gameObject().SetActive(false);
   _currentWindow = engine::Ref<UIWindow>();
@@ -270,7 +276,9 @@ engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
   if (!self) co_return;
   if (!_windowsStack.empty()) _windowsStack.pop_back();
   if (!_windowsStack.empty()) {
-    if (UIWindow* top = _windowsStack.back().Get()) ShowWindow(*top, false).Forget();
+    // Opened again while it hid, it is already the one shown: its reopening pushed it once more.
+    UIWindow* top = _windowsStack.back().Get();
+    if (top && top != _currentWindow.Value().Get()) ShowWindow(*top, false).Forget();
   } else {
     HideAllWindowDependentPanels();
   }
@@ -303,6 +311,11 @@ engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
   panel.OnShowEnd();
 }
 
+bool UIManager::Shown(const UIPanel& panel) const {
+  return std::any_of(_showedPanels.begin(), _showedPanels.end(),
+                     [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
+}
+
 engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
   auto it = std::find_if(_showedPanels.begin(), _showedPanels.end(),
                          [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
@@ -315,6 +328,8 @@ engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
   if (withAnimation) co_await panel.HideAnimation();
   if (!ref) co_return;
   panel.HideAnimationDisposables().Clear();
+  // Displayed again while the animation ran: it stays on screen.
+  if (Shown(panel)) co_return;
   panel.OnHideEnd();
   panel.gameObject().SetActive(false);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,59 @@ TEST_F(UIManagerTest, TheFacadeForwardsToTheRegisteredManager) {
   EXPECT_EQ(popup.Result(), &Get<UIPTestPopup>(m));
   corvane::UIM::OpenWindow<UIWTestGameplay>().Forget();
   EXPECT_EQ(m.CurrentWindow().Value().Get(), &Get<UIWTestGameplay>(m));
+}
+
+// Calls that overlap an animation of the same entity.
+class UIManagerOverlapTest : public UITest {
+ protected:
+  static bool Listed(const UIManager& m, const corvane::UIPanel& panel) {
+    return std::any_of(m.ShowedPanels().begin(), m.ShowedPanels().end(),
+                       [&](const auto& p) { return p.Get() == &panel; });
+  }
+  static bool Has(const Steps& steps, const std::string& step) {
+    return std::find(steps.begin(), steps.end(), step) != steps.end();
+  }
+};
+
+TEST_F(UIManagerOverlapTest, APanelDisplayedAgainDuringItsHideAnimationStaysShown) {
+  UIManager& m = MakeReadyManager();
+  UIPTestPlain& plain = Get<UIPTestPlain>(m);
+  plain.Display().Forget();
+  plain.hideGate.emplace();
+  engine::Task<> hide = plain.Hide();
+  plain.Display().Forget();
+  TakeJournal();
+  plain.hideGate->TrySetResult();
+  EXPECT_TRUE(hide.IsCompleted());
+  EXPECT_FALSE(Has(TakeJournal(), "UIPPlain:OnHideEnd active=1"));
+  EXPECT_TRUE(Listed(m, plain));
+  EXPECT_TRUE(plain.gameObject().activeSelf());
+  // And it still hides and shows as usual afterwards.
+  plain.hideGate.reset();
+  plain.Hide().Forget();
+  EXPECT_FALSE(plain.gameObject().activeSelf());
+  plain.Display().Forget();
+  EXPECT_TRUE(plain.gameObject().activeSelf());
+}
+
+TEST_F(UIManagerOverlapTest, AWindowOpenedAgainDuringItsCloseAnimationStaysShownOnce) {
+  UIManager& m = MakeReadyManager();
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  main.Open().Forget();
+  main.hideGate.emplace();
+  engine::Task<> close = main.Close();
+  m.OpenWindow(main, false).Forget();
+  TakeJournal();
+  main.hideGate->TrySetResult();
+  EXPECT_TRUE(close.IsCompleted());
+  Steps steps = TakeJournal();
+  EXPECT_FALSE(Has(steps, "UIWMain:OnHideEnd active=1"));
+  EXPECT_FALSE(Has(steps, "UIWMain:OnShowBegin active=1")) << "shown a second time";
+  EXPECT_TRUE(main.gameObject().activeSelf());
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &main);
+  ASSERT_EQ(m.WindowsStack().size(), 1u);
+  EXPECT_EQ(m.WindowsStack()[0].Get(), &main);
+  EXPECT_TRUE(Get<UIPTestHud>(m).gameObject().activeSelf());
 }
 
 }  // namespace uitest
