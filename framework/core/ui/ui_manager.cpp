@@ -242,7 +242,8 @@ engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
   co_await window.ShowAnimation();
   if (!ref) co_return;
   window.ShowAnimationDisposables().Clear();
-  window.OnShowEnd();
+  // Hidden while the animation ran: its show has no end.
+  if (_currentWindow.Value().Get() == &window) window.OnShowEnd();
 }
 
 engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
@@ -308,7 +309,7 @@ engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
   co_await panel.ShowAnimation();
   if (!ref) co_return;
   panel.ShowAnimationDisposables().Clear();
-  panel.OnShowEnd();
+  if (Shown(panel)) panel.OnShowEnd();
 }
 
 bool UIManager::Shown(const UIPanel& panel) const {

@@ -429,4 +429,22 @@ TEST_F(UIManagerOverlapTest, AWindowOpenedAgainDuringItsCloseAnimationStaysShown
   EXPECT_TRUE(Get<UIPTestHud>(m).gameObject().activeSelf());
 }
 
+TEST_F(UIManagerOverlapTest, AnEntityHiddenDuringItsShowAnimationGetsNoShowEnd) {
+  UIManager& m = MakeReadyManager();
+  UIPTestPlain& plain = Get<UIPTestPlain>(m);
+  plain.showGate.emplace();
+  plain.Display().Forget();
+  plain.Hide(false).Forget();
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  main.showGate.emplace();
+  main.Open().Forget();
+  main.Close(false).Forget();
+  TakeJournal();
+  plain.showGate->TrySetResult();
+  main.showGate->TrySetResult();
+  Steps steps = TakeJournal();
+  EXPECT_FALSE(Has(steps, "UIPPlain:OnShowEnd"));
+  EXPECT_FALSE(Has(steps, "UIWMain:OnShowEnd"));
+}
+
 }  // namespace uitest
