@@ -1,6 +1,7 @@
 #include "framework/core/ui/ui_manager.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -264,7 +265,8 @@ engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
   if (_windowShows != showsBefore && _currentWindow.Value().Get() == &window) co_return;
   window.OnHideEnd();
   window.gameObject().SetActive(false);
-  _currentWindow = engine::Ref<UIWindow>();
+  // Another window may have been opened over it while it hid; that one stays current.
+  if (_currentWindow.Value().Get() == &window) _currentWindow = engine::Ref<UIWindow>();
 }
 
 engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
@@ -273,9 +275,16 @@ engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
     co_return;
   }
   engine::Ref<UIManager> self(this);
+  const std::size_t entry = _windowsStack.size() - 1;
   co_await HideWindow(window, withAnimation);
   if (!self) co_return;
-  if (!_windowsStack.empty()) _windowsStack.pop_back();
+  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
+    // A window opened over it while it hid is the one shown now: only this window's own entry goes.
+    if (entry < _windowsStack.size() && _windowsStack[entry].Get() == &window)
+      _windowsStack.erase(_windowsStack.begin() + static_cast<std::ptrdiff_t>(entry));
+    co_return;
+  }
+  _windowsStack.pop_back();
   if (!_windowsStack.empty()) {
     // Opened again while it hid, it is already the one shown: its reopening pushed it once more.
     UIWindow* top = _windowsStack.back().Get();

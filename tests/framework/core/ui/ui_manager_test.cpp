@@ -447,4 +447,28 @@ TEST_F(UIManagerOverlapTest, AnEntityHiddenDuringItsShowAnimationGetsNoShowEnd) 
   EXPECT_FALSE(Has(steps, "UIWMain:OnShowEnd"));
 }
 
+// Back pressed while the next window waits for the current one's hide animation.
+TEST_F(UIManagerOverlapTest, ClosingTheCurrentWindowWhileAnotherOpensLeavesOnlyTheNewOneShown) {
+  UIManager& m = MakeReadyManager();
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  UIWTestGameplay& gameplay = Get<UIWTestGameplay>(m);
+  main.Open().Forget();
+  main.hideGate.emplace();
+  engine::Task<> open = gameplay.Open();
+  engine::Task<> close = m.CloseCurrentWindow(true);
+  main.hideGate->TrySetResult();
+  EXPECT_TRUE(open.IsCompleted());
+  EXPECT_TRUE(close.IsCompleted());
+  EXPECT_FALSE(main.gameObject().activeSelf());
+  EXPECT_TRUE(gameplay.gameObject().activeSelf());
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &gameplay);
+  ASSERT_EQ(m.WindowsStack().size(), 1u);
+  EXPECT_EQ(m.WindowsStack()[0].Get(), &gameplay);
+  // Closing it now empties the stack as usual.
+  gameplay.Close(false).Forget();
+  EXPECT_TRUE(m.WindowsStack().empty());
+  EXPECT_FALSE(gameplay.gameObject().activeSelf());
+  EXPECT_FALSE(main.gameObject().activeSelf());
+}
+
 }  // namespace uitest
