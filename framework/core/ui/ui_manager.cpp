@@ -164,17 +164,22 @@ void UIManager::CreateEntity(const UIEntityData& data) {
 engine::Task<> UIManager::AddEntity(NewEntity entry) {
   const engine::TypeKey& type = *entry.first;
   UIEntity* entity = entry.second.Get();
-  for (const auto& [registered, _] : _registeredEntities) {
-    if (registered != &type) continue;
+  auto refusedAsDuplicate = [this, &type, entity] {
+    if (std::none_of(_registeredEntities.begin(), _registeredEntities.end(),
+                     [&type](const auto& registered) { return registered.first == &type; }))
+      return false;
     LogError("Couldn't register ui entity " + ClassName(type) +
              " -> Another instance of this entity is already registered.");
     engine::Engine::Destroy(entity->gameObject());
-    co_return;
-  }
+    return true;
+  };
+  if (refusedAsDuplicate()) co_return;
   engine::Ref<UIManager> self(this);
   entity->gameObject().SetActive(false);
   co_await entity->OnCreation();
   if (!self || !entry.second) co_return;
+  // Another instance may have finished its own creation meanwhile.
+  if (refusedAsDuplicate()) co_return;
   _registeredEntities.emplace_back(&type, entry.second);
   _newRegisteredEntity = entry.second;
   Log(entity->gameObject().GetName() + " => registered at " + Stamp());

@@ -322,6 +322,16 @@ TEST_F(UIManagerTest, BadConfigurationEntriesAreReportedAndTheRestIsCreated) {
   EXPECT_TRUE(hud.gameObject().activeSelf());
 }
 
+TEST_F(UIManagerTest, ADuplicateWhoseCreationTakesTimeIsRefusedToo) {
+  UIManager& m = MakeManager("ui/dup_slow_config.asset.json");
+  engine().RunFor(0.5);
+  EXPECT_NE(m.ResolveUIEntity<UIPTestSlow>(), nullptr);
+  EXPECT_EQ(m.gameObject().GetChild(0).childCount(), 1);  // the duplicate is gone
+  EXPECT_EQ(log().Lines(LogLevel::Error),
+            (Steps{"[UIManager]: Couldn't register ui entity uitest::UIPTestSlow -> Another instance of this "
+                   "entity is already registered."}));
+}
+
 TEST_F(UIManagerTest, LoadingTheConfigurationEmptiesEntriesWithoutAnEntityOnly) {
   auto good = assets().Load<corvane::UIConfig>("ui/ui_config.asset.json");
   ASSERT_NE(good, nullptr);
