@@ -224,6 +224,7 @@ engine::Task<> UIManager::OpenWindow(UIWindow& window, bool withPrev) {
 }
 
 engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
+  engine::Ref<UIManager> self(this);
   engine::Ref<UIWindow> ref(&window);
   const auto& accompanying = window.AccompanyingPanels();
   auto listed = [&accompanying](const engine::TypeKey& type) {
@@ -246,7 +247,7 @@ engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
   for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
     DisplayPanel(*type).Forget();
   co_await window.ShowAnimation();
-  if (!ref) co_return;
+  if (!self || !ref) co_return;
   window.ShowAnimationDisposables().Clear();
   // Hidden while the animation ran: its show has no end.
   if (_currentWindow.Value().Get() == &window) window.OnShowEnd();
@@ -316,12 +317,13 @@ engine::Task<> UIManager::DisplayPanel(const engine::TypeKey& panelType) {
 engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
   for (const auto& shown : _showedPanels)
     if (shown.Get() == &panel) co_return;
+  engine::Ref<UIManager> self(this);
   engine::Ref<UIPanel> ref(&panel);
   panel.gameObject().SetActive(true);
   _showedPanels.push_back(ref);
   panel.OnShowBegin();
   co_await panel.ShowAnimation();
-  if (!ref) co_return;
+  if (!self || !ref) co_return;
   panel.ShowAnimationDisposables().Clear();
   if (Shown(panel)) panel.OnShowEnd();
 }
@@ -336,12 +338,13 @@ engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
                          [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
   if (it == _showedPanels.end()) co_return;
   _showedPanels.erase(it);
+  engine::Ref<UIManager> self(this);
   engine::Ref<UIPanel> ref(&panel);
   panel.ShowtimeDisposables().Clear();
   panel.ButtonsBindingsDisposables().Clear();
   panel.OnHideBegin();
   if (withAnimation) co_await panel.HideAnimation();
-  if (!ref) co_return;
+  if (!self || !ref) co_return;
   panel.HideAnimationDisposables().Clear();
   // Displayed again while the animation ran: it stays on screen.
   if (Shown(panel)) co_return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/uim.hpp"
@@ -479,6 +480,28 @@ TEST_F(UIManagerOverlapTest, ClosingTheCurrentWindowWhileAnotherOpensLeavesOnlyT
   EXPECT_TRUE(m.WindowsStack().empty());
   EXPECT_FALSE(gameplay.gameObject().activeSelf());
   EXPECT_FALSE(main.gameObject().activeSelf());
+}
+
+TEST_F(UIManagerOverlapTest, AnimationsEndingAfterTheManagerWasRemovedLeaveItAlone) {
+  UIManager& m = MakeReadyManager();
+  UIPTestPlain& plain = Get<UIPTestPlain>(m);
+  UIPTestPopup& popup = Get<UIPTestPopup>(m);
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  popup.Display().Forget();
+  popup.hideGate.emplace();
+  plain.showGate.emplace();
+  main.showGate.emplace();
+  engine::Task<> hide = popup.Hide();
+  engine::Task<> display = plain.Display();
+  engine::Task<> open = main.Open();
+  engine::Engine::Destroy(m);  // the component only: the entities live on
+  Frames(2);
+  popup.hideGate->TrySetResult();
+  plain.showGate->TrySetResult();
+  main.showGate->TrySetResult();
+  EXPECT_TRUE(hide.IsCompleted());
+  EXPECT_TRUE(display.IsCompleted());
+  EXPECT_TRUE(open.IsCompleted());
 }
 
 }  // namespace uitest
