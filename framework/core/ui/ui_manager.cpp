@@ -1,5 +1,8 @@
 #include "framework/core/ui/ui_manager.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -161,17 +164,22 @@ void UIManager::CreateEntity(const UIEntityData& data) {
 engine::Task<> UIManager::AddEntity(NewEntity entry) {
   const engine::TypeKey& type = *entry.first;
   UIEntity* entity = entry.second.Get();
-  for (const auto& [registered, _] : _registeredEntities) {
-    if (registered != &type) continue;
+  auto refusedAsDuplicate = [this, &type, entity] {
+    if (std::none_of(_registeredEntities.begin(), _registeredEntities.end(),
+                     [&type](const auto& registered) { return registered.first == &type; }))
+      return false;
     LogError("Couldn't register ui entity " + ClassName(type) +
              " -> Another instance of this entity is already registered.");
     engine::Engine::Destroy(entity->gameObject());
-    co_return;
-  }
+    return true;
+  };
+  if (refusedAsDuplicate()) co_return;
   engine::Ref<UIManager> self(this);
   entity->gameObject().SetActive(false);
   co_await entity->OnCreation();
   if (!self || !entry.second) co_return;
+  // Another instance may have finished its own creation meanwhile.
+  if (refusedAsDuplicate()) co_return;
   _registeredEntities.emplace_back(&type, entry.second);
   _newRegisteredEntity = entry.second;
   Log(entity->gameObject().GetName() + " => registered at " + Stamp());
@@ -216,6 +224,7 @@ engine::Task<> UIManager::OpenWindow(UIWindow& window, bool withPrev) {
 }
 
 engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
+  engine::Ref<UIManager> self(this);
   engine::Ref<UIWindow> ref(&window);
   const auto& accompanying = window.AccompanyingPanels();
   auto listed = [&accompanying](const engine::TypeKey& type) {
@@ -234,12 +243,14 @@ engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
   if (push) _windowsStack.push_back(ref);
   window.OnShowBegin();
   _currentWindow = ref;
+  ++_windowShows;
   for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
     DisplayPanel(*type).Forget();
   co_await window.ShowAnimation();
-  if (!ref) co_return;
+  if (!self || !ref) co_return;
   window.ShowAnimationDisposables().Clear();
-  window.OnShowEnd();
+  // Hidden while the animation ran: its show has no end.
+  if (_currentWindow.Value().Get() == &window) window.OnShowEnd();
 }
 
 engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
@@ -252,12 +263,16 @@ engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
   window.ShowtimeDisposables().Clear();
   window.ButtonsBindingsDisposables().Clear();
   window.OnHideBegin();
+  const std::uint64_t showsBefore = _windowShows;
   if (withAnimation) co_await window.HideAnimation();
   if (!self || !ref) co_return;
   window.HideAnimationDisposables().Clear();
+  // Opened again while the animation ran: it stays on screen.
+  if (_windowShows != showsBefore && _currentWindow.Value().Get() == &window) co_return;
   window.OnHideEnd();
   window.gameObject().SetActive(false);
-  _currentWindow = engine::Ref<UIWindow>();
+  // Another window may have been opened over it while it hid; that one stays current.
+  if (_currentWindow.Value().Get() == &window) _currentWindow = engine::Ref<UIWindow>();
 }
 
 engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
@@ -266,11 +281,20 @@ engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
     co_return;
   }
   engine::Ref<UIManager> self(this);
+  const std::size_t entry = _windowsStack.size() - 1;
   co_await HideWindow(window, withAnimation);
   if (!self) co_return;
-  if (!_windowsStack.empty()) _windowsStack.pop_back();
+  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
+    // A window opened over it while it hid is the one shown now: only this window's own entry goes.
+    if (entry < _windowsStack.size() && _windowsStack[entry].Get() == &window)
+      _windowsStack.erase(_windowsStack.begin() + static_cast<std::ptrdiff_t>(entry));
+    co_return;
+  }
+  _windowsStack.pop_back();
   if (!_windowsStack.empty()) {
-    if (UIWindow* top = _windowsStack.back().Get()) ShowWindow(*top, false).Forget();
+    // Opened again while it hid, it is already the one shown: its reopening pushed it once more.
+    UIWindow* top = _windowsStack.back().Get();
+    if (top && top != _currentWindow.Value().Get()) ShowWindow(*top, false).Forget();
   } else {
     HideAllWindowDependentPanels();
   }
@@ -293,14 +317,20 @@ engine::Task<> UIManager::DisplayPanel(const engine::TypeKey& panelType) {
 engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
   for (const auto& shown : _showedPanels)
     if (shown.Get() == &panel) co_return;
+  engine::Ref<UIManager> self(this);
   engine::Ref<UIPanel> ref(&panel);
   panel.gameObject().SetActive(true);
   _showedPanels.push_back(ref);
   panel.OnShowBegin();
   co_await panel.ShowAnimation();
-  if (!ref) co_return;
+  if (!self || !ref) co_return;
   panel.ShowAnimationDisposables().Clear();
-  panel.OnShowEnd();
+  if (Shown(panel)) panel.OnShowEnd();
+}
+
+bool UIManager::Shown(const UIPanel& panel) const {
+  return std::any_of(_showedPanels.begin(), _showedPanels.end(),
+                     [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
 }
 
 engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
@@ -308,13 +338,16 @@ engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
                          [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
   if (it == _showedPanels.end()) co_return;
   _showedPanels.erase(it);
+  engine::Ref<UIManager> self(this);
   engine::Ref<UIPanel> ref(&panel);
   panel.ShowtimeDisposables().Clear();
   panel.ButtonsBindingsDisposables().Clear();
   panel.OnHideBegin();
   if (withAnimation) co_await panel.HideAnimation();
-  if (!ref) co_return;
+  if (!self || !ref) co_return;
   panel.HideAnimationDisposables().Clear();
+  // Displayed again while the animation ran: it stays on screen.
+  if (Shown(panel)) co_return;
   panel.OnHideEnd();
   panel.gameObject().SetActive(false);
 }

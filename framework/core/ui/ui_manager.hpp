@@ -7,6 +7,7 @@
 //
 // Lines are written as "[UIManager]: ..."; information lines only while _logEnabled is on.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,6 +124,7 @@ class UIManager : public Manager<> {
   engine::Task<> AddEntity(NewEntity entry);
   engine::SceneObject& AddAsElementsParent(std::unique_ptr<engine::SceneObject> go);
   engine::Task<> ShowWindow(UIWindow& window, bool push);
+  bool Shown(const UIPanel& panel) const;
   void FadeLerp(float to, float duration, std::function<void()> onFinished);
 
   void Log(std::string_view message) const;
@@ -137,6 +139,8 @@ class UIManager : public Manager<> {
   std::vector<engine::Ref<UIPanel>> _showedPanels;
   std::vector<engine::Ref<UIWindow>> _windowsStack;
   engine::ObservableValue<engine::Ref<UIWindow>> _currentWindow;
+  // Counts the windows made current; a hide that waited tells by it whether its window was shown again.
+  std::uint64_t _windowShows = 0;
   engine::Ref<engine::Canvas> _mainCanvas;
   engine::Ref<engine::CanvasScaler> _mainCanvasScaler;
   engine::Ref<engine::CanvasGroup> _fadeCG;

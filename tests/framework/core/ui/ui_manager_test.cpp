@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/uim.hpp"
@@ -321,6 +323,16 @@ TEST_F(UIManagerTest, BadConfigurationEntriesAreReportedAndTheRestIsCreated) {
   EXPECT_TRUE(hud.gameObject().activeSelf());
 }
 
+TEST_F(UIManagerTest, ADuplicateWhoseCreationTakesTimeIsRefusedToo) {
+  UIManager& m = MakeManager("ui/dup_slow_config.asset.json");
+  engine().RunFor(0.5);
+  EXPECT_NE(m.ResolveUIEntity<UIPTestSlow>(), nullptr);
+  EXPECT_EQ(m.gameObject().GetChild(0).childCount(), 1);  // the duplicate is gone
+  EXPECT_EQ(log().Lines(LogLevel::Error),
+            (Steps{"[UIManager]: Couldn't register ui entity uitest::UIPTestSlow -> Another instance of this "
+                   "entity is already registered."}));
+}
+
 TEST_F(UIManagerTest, LoadingTheConfigurationEmptiesEntriesWithoutAnEntityOnly) {
   auto good = assets().Load<corvane::UIConfig>("ui/ui_config.asset.json");
   ASSERT_NE(good, nullptr);
@@ -373,6 +385,123 @@ TEST_F(UIManagerTest, TheFacadeForwardsToTheRegisteredManager) {
   EXPECT_EQ(popup.Result(), &Get<UIPTestPopup>(m));
   corvane::UIM::OpenWindow<UIWTestGameplay>().Forget();
   EXPECT_EQ(m.CurrentWindow().Value().Get(), &Get<UIWTestGameplay>(m));
+}
+
+// Calls that overlap an animation of the same entity.
+class UIManagerOverlapTest : public UITest {
+ protected:
+  static bool Listed(const UIManager& m, const corvane::UIPanel& panel) {
+    return std::any_of(m.ShowedPanels().begin(), m.ShowedPanels().end(),
+                       [&](const auto& p) { return p.Get() == &panel; });
+  }
+  static bool Has(const Steps& steps, const std::string& step) {
+    return std::find(steps.begin(), steps.end(), step) != steps.end();
+  }
+};
+
+TEST_F(UIManagerOverlapTest, APanelDisplayedAgainDuringItsHideAnimationStaysShown) {
+  UIManager& m = MakeReadyManager();
+  UIPTestPlain& plain = Get<UIPTestPlain>(m);
+  plain.Display().Forget();
+  plain.hideGate.emplace();
+  engine::Task<> hide = plain.Hide();
+  plain.Display().Forget();
+  TakeJournal();
+  plain.hideGate->TrySetResult();
+  EXPECT_TRUE(hide.IsCompleted());
+  EXPECT_FALSE(Has(TakeJournal(), "UIPPlain:OnHideEnd active=1"));
+  EXPECT_TRUE(Listed(m, plain));
+  EXPECT_TRUE(plain.gameObject().activeSelf());
+  // And it still hides and shows as usual afterwards.
+  plain.hideGate.reset();
+  plain.Hide().Forget();
+  EXPECT_FALSE(plain.gameObject().activeSelf());
+  plain.Display().Forget();
+  EXPECT_TRUE(plain.gameObject().activeSelf());
+}
+
+TEST_F(UIManagerOverlapTest, AWindowOpenedAgainDuringItsCloseAnimationStaysShownOnce) {
+  UIManager& m = MakeReadyManager();
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  main.Open().Forget();
+  main.hideGate.emplace();
+  engine::Task<> close = main.Close();
+  m.OpenWindow(main, false).Forget();
+  TakeJournal();
+  main.hideGate->TrySetResult();
+  EXPECT_TRUE(close.IsCompleted());
+  Steps steps = TakeJournal();
+  EXPECT_FALSE(Has(steps, "UIWMain:OnHideEnd active=1"));
+  EXPECT_FALSE(Has(steps, "UIWMain:OnShowBegin active=1")) << "shown a second time";
+  EXPECT_TRUE(main.gameObject().activeSelf());
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &main);
+  ASSERT_EQ(m.WindowsStack().size(), 1u);
+  EXPECT_EQ(m.WindowsStack()[0].Get(), &main);
+  EXPECT_TRUE(Get<UIPTestHud>(m).gameObject().activeSelf());
+}
+
+TEST_F(UIManagerOverlapTest, AnEntityHiddenDuringItsShowAnimationGetsNoShowEnd) {
+  UIManager& m = MakeReadyManager();
+  UIPTestPlain& plain = Get<UIPTestPlain>(m);
+  plain.showGate.emplace();
+  plain.Display().Forget();
+  plain.Hide(false).Forget();
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  main.showGate.emplace();
+  main.Open().Forget();
+  main.Close(false).Forget();
+  TakeJournal();
+  plain.showGate->TrySetResult();
+  main.showGate->TrySetResult();
+  Steps steps = TakeJournal();
+  EXPECT_FALSE(Has(steps, "UIPPlain:OnShowEnd"));
+  EXPECT_FALSE(Has(steps, "UIWMain:OnShowEnd"));
+}
+
+// Back pressed while the next window waits for the current one's hide animation.
+TEST_F(UIManagerOverlapTest, ClosingTheCurrentWindowWhileAnotherOpensLeavesOnlyTheNewOneShown) {
+  UIManager& m = MakeReadyManager();
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  UIWTestGameplay& gameplay = Get<UIWTestGameplay>(m);
+  main.Open().Forget();
+  main.hideGate.emplace();
+  engine::Task<> open = gameplay.Open();
+  engine::Task<> close = m.CloseCurrentWindow(true);
+  main.hideGate->TrySetResult();
+  EXPECT_TRUE(open.IsCompleted());
+  EXPECT_TRUE(close.IsCompleted());
+  EXPECT_FALSE(main.gameObject().activeSelf());
+  EXPECT_TRUE(gameplay.gameObject().activeSelf());
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &gameplay);
+  ASSERT_EQ(m.WindowsStack().size(), 1u);
+  EXPECT_EQ(m.WindowsStack()[0].Get(), &gameplay);
+  // Closing it now empties the stack as usual.
+  gameplay.Close(false).Forget();
+  EXPECT_TRUE(m.WindowsStack().empty());
+  EXPECT_FALSE(gameplay.gameObject().activeSelf());
+  EXPECT_FALSE(main.gameObject().activeSelf());
+}
+
+TEST_F(UIManagerOverlapTest, AnimationsEndingAfterTheManagerWasRemovedLeaveItAlone) {
+  UIManager& m = MakeReadyManager();
+  UIPTestPlain& plain = Get<UIPTestPlain>(m);
+  UIPTestPopup& popup = Get<UIPTestPopup>(m);
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  popup.Display().Forget();
+  popup.hideGate.emplace();
+  plain.showGate.emplace();
+  main.showGate.emplace();
+  engine::Task<> hide = popup.Hide();
+  engine::Task<> display = plain.Display();
+  engine::Task<> open = main.Open();
+  engine::Engine::Destroy(m);  // the component only: the entities live on
+  Frames(2);
+  popup.hideGate->TrySetResult();
+  plain.showGate->TrySetResult();
+  main.showGate->TrySetResult();
+  EXPECT_TRUE(hide.IsCompleted());
+  EXPECT_TRUE(display.IsCompleted());
+  EXPECT_TRUE(open.IsCompleted());
 }
 
 }  // namespace uitest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/delay.hpp"
 #include "engine/async/task_completion_source.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/reactive/disposable.hpp"
@@ -101,6 +102,14 @@ class UIPTestFailing final : public corvane::UIPanel {
   engine::Task<> OnCreation() override {
     return engine::Task<>::FromException(std::make_exception_ptr(std::runtime_error("no layout")));
   }
+};
+
+// Its creation takes a tenth of a second of game time.
+class UIPTestSlow final : public corvane::UIPanel {
+  ENGINE_OBJECT(UIPTestSlow, corvane::UIPanel)
+
+ public:
+  engine::Task<> OnCreation() override { return engine::Delay(0.1); }
 };
 
 }  // namespace uitest
