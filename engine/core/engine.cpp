@@ -135,7 +135,9 @@ void Engine::Destroy(Object& object) {
 void Engine::DestroyNow(Object& object) {
   if (auto* o = dynamic_cast<SceneObject*>(&object)) {
     if (o->destroying_ && !o->destroyRequested_ && !o->scene_ && !o->parent_) return;
+    Ref<SceneObject> self(o);
     o->RunDestroyCallbacks();
+    if (!self) return;  // a callback destroyed it already
     if (o->parent_ || o->scene_) {
       auto owned = o->Detach();
       owned.reset();

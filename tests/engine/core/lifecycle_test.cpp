@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,40 @@ class Thrower : public Behaviour {
  public:
   void OnUpdate() override { throw std::runtime_error("boom"); }
 };
+
+// Destroys an object at once from one of its own destroy callbacks.
+class DestroysAtOnce : public Behaviour {
+  ENGINE_OBJECT(DestroysAtOnce, Behaviour)
+
+ public:
+  void Aim(SceneObject& target, Handler when) {
+    target_ = Ref<SceneObject>(target);
+    when_ = when;
+  }
+  void OnDisable() override { Fire(Handler::OnDisable); }
+  void OnDestroy() override { Fire(Handler::OnDestroy); }
+
+ private:
+  void Fire(Handler h) {
+    if (SceneObject* t = target_.Get(); t && h == when_) Engine::DestroyNow(*t);
+  }
+  Ref<SceneObject> target_;
+  Handler when_ = Handler::OnDestroy;
+};
+
+class DestroysItselfThenThrows : public Behaviour {
+  ENGINE_OBJECT(DestroysItselfThenThrows, Behaviour)
+
+ public:
+  void OnUpdate() override {
+    Engine::DestroyNow(gameObject());
+    throw std::runtime_error("gone");
+  }
+};
+
+std::size_t CallCount(const std::string& call) {
+  return static_cast<std::size_t>(std::count(g_calls.begin(), g_calls.end(), call));
+}
 
 class LifecycleTest : public testing::EngineTest {
  protected:
@@ -143,6 +179,40 @@ TEST_F(LifecycleTest, DestroyNowAndComponentDestroy) {
   Ref<SceneObject> obj(o);
   Engine::DestroyNow(o);
   EXPECT_FALSE(obj);
+}
+
+TEST_F(LifecycleTest, DestroyCallbacksThatDestroyTheirOwnObjectAtOnceDestroyItOnce) {
+  struct Case {
+    const char* what;
+    Handler when;
+    bool onChild;  // the callback belongs to a child, which is destroyed first
+    bool deferred;
+  };
+  const Case cases[] = {
+      {"OnDestroy, at once", Handler::OnDestroy, false, false},
+      {"OnDisable, at once", Handler::OnDisable, false, false},
+      {"OnDestroy, deferred", Handler::OnDestroy, false, true},
+      {"a child's OnDisable destroys its root", Handler::OnDisable, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_calls.clear();
+    SceneObject& root = engine().CreateObject("root");
+    SceneObject& holder = c.onChild ? root.CreateChild("kid") : root;
+    holder.AddComponent<Probe>();
+    holder.AddComponent<DestroysAtOnce>().Aim(root, c.when);
+    const std::string destroyed = holder.GetName() + ".OnDestroy";
+    Ref<SceneObject> ref(root);
+    if (c.deferred) {
+      Engine::Destroy(holder);
+      Frames(1);
+    } else {
+      Engine::DestroyNow(holder);
+    }
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine().activeScene().rootCount(), 0);
+    EXPECT_EQ(CallCount(destroyed), 1u);
+  }
 }
 
 TEST_F(LifecycleTest, ComponentsAddedToALiveObjectRunAtOnce) {
