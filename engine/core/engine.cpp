@@ -149,11 +149,16 @@ void Engine::DestroyNow(Object& object) {
   assert(!dynamic_cast<Transform*>(c) && "a transform goes with its object: destroy the object");
   SceneObject& owner = *c->owner_;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    // Its callbacks may destroy it or its object at once: then there is nothing left to remove.
+    Ref<SceneObject> ownerAlive(&owner);
+    Ref<Behaviour> alive(b);
     c->destroyRequested_ = true;
     owner.SyncLifecycle(*b);
+    if (!ownerAlive || !alive) return;
     if (b->created_ && !b->destroyed_) {
       b->destroyed_ = true;
       detail::InvokeHandler(*b, Handler::OnDestroy);
+      if (!ownerAlive || !alive) return;
     }
   }
   auto& list = owner.components_;

@@ -215,6 +215,37 @@ TEST_F(LifecycleTest, DestroyCallbacksThatDestroyTheirOwnObjectAtOnceDestroyItOn
   }
 }
 
+TEST_F(LifecycleTest, AComponentWhoseDestroyCallbacksDestroyItsObjectAtOnce) {
+  struct Case {
+    const char* what;
+    Handler when;
+    bool deferred;
+  };
+  const Case cases[] = {
+      {"OnDisable, at once", Handler::OnDisable, false},
+      {"OnDestroy, at once", Handler::OnDestroy, false},
+      {"OnDestroy, deferred", Handler::OnDestroy, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_calls.clear();
+    SceneObject& o = engine().CreateObject("o");
+    o.AddComponent<Probe>();
+    auto& killer = o.AddComponent<DestroysAtOnce>();
+    killer.Aim(o, c.when);
+    Ref<SceneObject> ref(o);
+    if (c.deferred) {
+      Engine::Destroy(killer);
+      Frames(1);
+    } else {
+      Engine::DestroyNow(killer);
+    }
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine().activeScene().rootCount(), 0);
+    EXPECT_EQ(CallCount("o.OnDestroy"), 1u);
+  }
+}
+
 TEST_F(LifecycleTest, ComponentsAddedToALiveObjectRunAtOnce) {
   SceneObject& o = engine().CreateObject("o");
   o.AddComponent<Probe>();
