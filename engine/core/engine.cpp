@@ -13,7 +13,36 @@ Engine* g_current = nullptr;
 }
 
 namespace detail {
+namespace {
+// The behaviours whose handlers run now, innermost first, linked through the stack. A behaviour
+// destroyed by its own handler clears its entry, so that what the handler throws is reported without
+// touching it. Handlers run for every behaviour every frame: this costs two stores a call, where a
+// checked handle would cost a reference count (and an allocation on first use).
+class Invocation {
+ public:
+  explicit Invocation(Behaviour& b) noexcept : behaviour_(&b), outer_(s_innermost) { s_innermost = this; }
+  ~Invocation() { s_innermost = outer_; }
+  Invocation(const Invocation&) = delete;
+  Invocation& operator=(const Invocation&) = delete;
+
+  Behaviour* behaviour() const { return behaviour_; }
+  static void Forget(const Behaviour& b) noexcept {
+    for (Invocation* i = s_innermost; i; i = i->outer_)
+      if (i->behaviour_ == &b) i->behaviour_ = nullptr;
+  }
+
+ private:
+  Behaviour* behaviour_;
+  Invocation* outer_;
+  static inline Invocation* s_innermost = nullptr;
+};
+}  // namespace
+
+void ForgetInvocations(const Behaviour& b) noexcept { Invocation::Forget(b); }
+
 void InvokeHandler(Behaviour& b, Handler h) {
+  const TypeKey& type = b.GetType();  // read now: the handler may destroy b
+  Invocation running(b);
   try {
     switch (h) {
       case Handler::OnCreate: b.OnCreate(); break;
@@ -28,7 +57,8 @@ void InvokeHandler(Behaviour& b, Handler h) {
       case Handler::OnAnimatorIK: break;  // carry arguments: see InvokeEventHandler
     }
   } catch (...) {
-    LogHandlerException(b.GetType(), h, &b.gameObject());
+    Behaviour* alive = running.behaviour();
+    LogHandlerException(type, h, alive ? &alive->gameObject() : nullptr);
   }
 }
 

@@ -263,6 +263,18 @@ TEST_F(LifecycleTest, AHandlerThatThrowsIsLoggedAndTheFrameGoesOn) {
   EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "b.OnUpdate"), g_calls.end());
 }
 
+TEST_F(LifecycleTest, AHandlerThatDestroysItsObjectThenThrowsIsLoggedWithoutIt) {
+  engine().CreateObject("a").AddComponent<DestroysItselfThenThrows>();
+  Frames(2);
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+  const auto& records = log().Records();
+  auto it = std::find_if(records.begin(), records.end(), [](const LogRecord& r) {
+    return r.level == LogLevel::Error && r.text.find("DestroysItselfThenThrows.OnUpdate: gone") != std::string::npos;
+  });
+  ASSERT_NE(it, records.end());
+  EXPECT_EQ(it->context, "") << "its object is gone";
+}
+
 TEST_F(LifecycleTest, SceneLoadBuildsEverythingFirstThenRunsLifecycleAndKeepsPersistentObjects) {
   SceneObject& keep = engine().CreateObject("keep");
   keep.AddComponent<Probe>();
