@@ -324,18 +324,28 @@ void Engine::MergePending(HookList& list) {
 void Engine::RunHooks(FrameStage stage) {
   HookList& list = stages_[static_cast<int>(stage)];
   if (list.iterating) return;  // re-entrant Step() from inside a hook: never nest a stage
-  list.iterating = true;
-  for (std::size_t i = 0; i < list.hooks.size(); ++i) {
-    // Copy: the hook may remove itself (which clears the stored function) while it runs.
-    if (!list.hooks[i].fn) continue;
-    auto fn = list.hooks[i].fn;
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("Exception in a frame hook: ") + e.what());
+  {
+    // Cleared on every way out: a flag left set would stop this stage for good.
+    struct Iterating {
+      bool& flag;
+      explicit Iterating(bool& f) : flag(f) { flag = true; }
+      ~Iterating() { flag = false; }
+      Iterating(const Iterating&) = delete;
+      Iterating& operator=(const Iterating&) = delete;
+    } iterating(list.iterating);
+    for (std::size_t i = 0; i < list.hooks.size(); ++i) {
+      // Copy: the hook may remove itself (which clears the stored function) while it runs.
+      if (!list.hooks[i].fn) continue;
+      auto fn = list.hooks[i].fn;
+      try {
+        fn();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in a frame hook: ") + e.what());
+      } catch (...) {
+        Log::Error("Unknown exception in a frame hook");
+      }
     }
   }
-  list.iterating = false;
   MergePending(list);
 }
 
