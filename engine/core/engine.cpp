@@ -102,6 +102,7 @@ Engine::~Engine() {
   // Objects first, with their callbacks, while every service they may call is still here.
   active_->Clear();
   persistent_->Clear();
+  active_->Clear();  // what the persistent objects' callbacks created
   ProcessDestroyQueue();
   active_.reset();
   persistent_.reset();

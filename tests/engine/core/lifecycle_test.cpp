@@ -73,6 +73,19 @@ class DestroysItselfThenThrows : public Behaviour {
   }
 };
 
+// Leaves an object behind as it goes: "debris", or (endlessly) another of itself.
+class SpawnsOnDestroy : public Behaviour {
+  ENGINE_OBJECT(SpawnsOnDestroy, Behaviour)
+
+ public:
+  bool endless = false;
+  void OnDestroy() override {
+    SceneObject& o = Engine::Current().CreateObject(endless ? "spawner" : "debris");
+    o.AddComponent<Probe>();
+    if (endless) o.AddComponent<SpawnsOnDestroy>().endless = true;
+  }
+};
+
 std::size_t CallCount(const std::string& call) {
   return static_cast<std::size_t>(std::count(g_calls.begin(), g_calls.end(), call));
 }
@@ -299,6 +312,40 @@ TEST_F(LifecycleTest, SceneLoadBuildsEverythingFirstThenRunsLifecycleAndKeepsPer
   EXPECT_EQ(engine().activeScene().name(), "Next");
   EXPECT_EQ(engine().activeScene().rootCount(), 2);
   EXPECT_EQ(engine().persistentScene().Find("keep"), &keep);
+}
+
+TEST_F(LifecycleTest, WhatDestroyCallbacksCreateAsTheSceneUnloadsIsDestroyedWithCallbacksToo) {
+  engine().SetSceneLoader([](const std::string&, std::vector<std::unique_ptr<SceneObject>>&) { return true; });
+  engine().CreateObject("old").AddComponent<SpawnsOnDestroy>();
+  ASSERT_TRUE(engine().LoadScene("Next"));
+  EXPECT_EQ(CallCount("debris.OnDisable"), 1u);
+  EXPECT_EQ(CallCount("debris.OnDestroy"), 1u);
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+}
+
+TEST_F(LifecycleTest, DestroyCallbacksThatKeepCreatingObjectsCannotHangASceneUnload) {
+  engine().SetSceneLoader([](const std::string&, std::vector<std::unique_ptr<SceneObject>>&) { return true; });
+  engine().CreateObject("spawner").AddComponent<SpawnsOnDestroy>().endless = true;
+  ASSERT_TRUE(engine().LoadScene("Next"));
+  EXPECT_GT(CallCount("spawner.OnDestroy"), 2u);
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+  const auto errors = log().Lines(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Untitled"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("spawner"), std::string::npos) << errors[0];
+}
+
+TEST(EngineShutdownTest, WhatPersistentObjectsCreateAsTheyGoIsDestroyedWithCallbacks) {
+  LogCapture capture;
+  g_calls.clear();
+  {
+    Engine engine;
+    SceneObject& keep = engine.CreateObject("keep");
+    keep.AddComponent<SpawnsOnDestroy>();
+    engine.DontDestroyOnLoad(keep);
+  }
+  EXPECT_EQ(CallCount("debris.OnDestroy"), 1u) << "created in the active scene after it was cleared";
 }
 
 TEST_F(LifecycleTest, ComponentLookupsByExactType) {
