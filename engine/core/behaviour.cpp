@@ -9,6 +9,7 @@ Behaviour::~Behaviour() {
   // Destroyed without its callbacks (engine shutdown, a detached hierarchy dropped): leave no dangling
   // entry in the engine's lists.
   if (Engine* e = Engine::TryCurrent()) e->OnBehaviourDisabled(*this);
+  detail::ForgetInvocations(*this);
 }
 
 void Behaviour::SetEnabled(bool enabled) {

@@ -13,7 +13,36 @@ Engine* g_current = nullptr;
 }
 
 namespace detail {
+namespace {
+// The behaviours whose handlers run now, innermost first, linked through the stack. A behaviour
+// destroyed by its own handler clears its entry, so that what the handler throws is reported without
+// touching it. Handlers run for every behaviour every frame: this costs two stores a call, where a
+// checked handle would cost a reference count (and an allocation on first use).
+class Invocation {
+ public:
+  explicit Invocation(Behaviour& b) noexcept : behaviour_(&b), outer_(s_innermost) { s_innermost = this; }
+  ~Invocation() { s_innermost = outer_; }
+  Invocation(const Invocation&) = delete;
+  Invocation& operator=(const Invocation&) = delete;
+
+  Behaviour* behaviour() const { return behaviour_; }
+  static void Forget(const Behaviour& b) noexcept {
+    for (Invocation* i = s_innermost; i; i = i->outer_)
+      if (i->behaviour_ == &b) i->behaviour_ = nullptr;
+  }
+
+ private:
+  Behaviour* behaviour_;
+  Invocation* outer_;
+  static inline Invocation* s_innermost = nullptr;
+};
+}  // namespace
+
+void ForgetInvocations(const Behaviour& b) noexcept { Invocation::Forget(b); }
+
 void InvokeHandler(Behaviour& b, Handler h) {
+  const TypeKey& type = b.GetType();  // read now: the handler may destroy b
+  Invocation running(b);
   try {
     switch (h) {
       case Handler::OnCreate: b.OnCreate(); break;
@@ -28,7 +57,8 @@ void InvokeHandler(Behaviour& b, Handler h) {
       case Handler::OnAnimatorIK: break;  // carry arguments: see InvokeEventHandler
     }
   } catch (...) {
-    LogHandlerException(b.GetType(), h, &b.gameObject());
+    Behaviour* alive = running.behaviour();
+    LogHandlerException(type, h, alive ? &alive->gameObject() : nullptr);
   }
 }
 
@@ -72,6 +102,7 @@ Engine::~Engine() {
   // Objects first, with their callbacks, while every service they may call is still here.
   active_->Clear();
   persistent_->Clear();
+  active_->Clear();  // what the persistent objects' callbacks created
   ProcessDestroyQueue();
   active_.reset();
   persistent_.reset();
@@ -135,7 +166,9 @@ void Engine::Destroy(Object& object) {
 void Engine::DestroyNow(Object& object) {
   if (auto* o = dynamic_cast<SceneObject*>(&object)) {
     if (o->destroying_ && !o->destroyRequested_ && !o->scene_ && !o->parent_) return;
+    Ref<SceneObject> self(o);
     o->RunDestroyCallbacks();
+    if (!self) return;  // a callback destroyed it already
     if (o->parent_ || o->scene_) {
       auto owned = o->Detach();
       owned.reset();
@@ -147,11 +180,16 @@ void Engine::DestroyNow(Object& object) {
   assert(!dynamic_cast<Transform*>(c) && "a transform goes with its object: destroy the object");
   SceneObject& owner = *c->owner_;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    // Its callbacks may destroy it or its object at once: then there is nothing left to remove.
+    Ref<SceneObject> ownerAlive(&owner);
+    Ref<Behaviour> alive(b);
     c->destroyRequested_ = true;
     owner.SyncLifecycle(*b);
+    if (!ownerAlive || !alive) return;
     if (b->created_ && !b->destroyed_) {
       b->destroyed_ = true;
       detail::InvokeHandler(*b, Handler::OnDestroy);
+      if (!ownerAlive || !alive) return;
     }
   }
   auto& list = owner.components_;
@@ -287,18 +325,28 @@ void Engine::MergePending(HookList& list) {
 void Engine::RunHooks(FrameStage stage) {
   HookList& list = stages_[static_cast<int>(stage)];
   if (list.iterating) return;  // re-entrant Step() from inside a hook: never nest a stage
-  list.iterating = true;
-  for (std::size_t i = 0; i < list.hooks.size(); ++i) {
-    // Copy: the hook may remove itself (which clears the stored function) while it runs.
-    if (!list.hooks[i].fn) continue;
-    auto fn = list.hooks[i].fn;
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("Exception in a frame hook: ") + e.what());
+  {
+    // Cleared on every way out: a flag left set would stop this stage for good.
+    struct Iterating {
+      bool& flag;
+      explicit Iterating(bool& f) : flag(f) { flag = true; }
+      ~Iterating() { flag = false; }
+      Iterating(const Iterating&) = delete;
+      Iterating& operator=(const Iterating&) = delete;
+    } iterating(list.iterating);
+    for (std::size_t i = 0; i < list.hooks.size(); ++i) {
+      // Copy: the hook may remove itself (which clears the stored function) while it runs.
+      if (!list.hooks[i].fn) continue;
+      auto fn = list.hooks[i].fn;
+      try {
+        fn();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in a frame hook: ") + e.what());
+      } catch (...) {
+        Log::Error("Unknown exception in a frame hook");
+      }
     }
   }
-  list.iterating = false;
   MergePending(list);
 }
 

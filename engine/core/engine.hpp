@@ -136,6 +136,8 @@ class Engine {
 namespace detail {
 // Runs one lifecycle handler, logging (not propagating) what it throws.
 void InvokeHandler(Behaviour& b, Handler h);
+// Called by a behaviour as it dies: handlers of it still running must not touch it any more.
+void ForgetInvocations(const Behaviour& b) noexcept;
 // Logs the exception being handled as thrown by handler h of a `type` behaviour on `context` (null when
 // the handler destroyed it). Call it from a catch block only.
 void LogHandlerException(const TypeKey& type, Handler h, const Object* context);

@@ -1,6 +1,7 @@
 #include "engine/core/scene.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 
 namespace engine {
 
@@ -33,6 +34,21 @@ SceneObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::Clear() {
+  // Destroy callbacks may create objects here while the others go: those are destroyed too, pass after
+  // pass, but a bounded number of times, so that callbacks that always create more cannot hang the unload.
+  constexpr int kPasses = 16;
+  for (int pass = 0; pass < kPasses && !roots_.empty(); ++pass) DestroyRoots();
+  if (roots_.empty()) return;
+  std::string names;
+  constexpr std::size_t kNamed = 8;
+  for (std::size_t i = 0; i < roots_.size() && i < kNamed; ++i) names += (i ? ", " : "") + roots_[i]->GetName();
+  if (roots_.size() > kNamed) names += " and " + std::to_string(roots_.size() - kNamed) + " more";
+  Log::Error("Scene '" + name_ + "': destroy callbacks still create objects after " + std::to_string(kPasses) +
+             " passes; destroying these once more (what they create is left in the scene): " + names);
+  DestroyRoots();
+}
+
+void Scene::DestroyRoots() {
   std::vector<Ref<SceneObject>> roots;
   for (const auto& r : roots_) roots.emplace_back(r.get());
   for (auto& r : roots)

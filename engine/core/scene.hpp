@@ -47,10 +47,12 @@ class Scene {
     return out;
   }
 
-  // Destroys every root at once, with callbacks.
+  // Destroys every root at once, with callbacks, and the roots those callbacks create meanwhile.
   void Clear();
 
  private:
+  void DestroyRoots();
+
   friend class SceneObject;
   friend class Engine;
   Engine& engine_;

@@ -1,7 +1,8 @@
 #pragma once
 // The subscribers of one stream, in subscription order, with re-entrancy rules that every stream shares:
 // - a subscriber added during a notification is held back until the outermost notification ends: it
-//   does not receive the value being delivered (nor values of notifications nested in it);
+//   does not receive the value being delivered (nor values of notifications nested in it), except that
+//   a DispatchLatest begun after it joined reaches it too, so that it is not left with an older value;
 // - a subscriber disposed during a notification is not called afterwards, not even by the notification
 //   in progress; its callable is destroyed only once no notification runs (never while it executes);
 // - a stream destroyed during its own notification calls nobody else.
@@ -50,8 +51,16 @@ class SubscriberList final : public DisposableTarget {
   void DispatchLatest(Args... args) {
     Scope scope(*this);
     const std::uint64_t mine = ++generation_;
+    // Those that joined during an outer notification, before this one began, heard an older value: they
+    // hear this one too (the outer delivery stops here, so none would be left behind).
+    const std::size_t waiting = pending_.size();
     for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end && generation_ == mine; ++s)
       if (s->live) s->fn(args...);
+    for (std::size_t i = 0; i < waiting && generation_ == mine; ++i) {
+      if (!pending_[i].live) continue;
+      Fn fn = pending_[i].fn;  // a copy: pending_ may grow, and move, while it runs
+      fn(args...);
+    }
   }
 
   // The owning stream is gone: nobody is called any more.

@@ -112,6 +112,17 @@ TEST_F(FrameLoopTest, DeltaTimeIsCappedAndHooksMayRemoveThemselves) {
   EXPECT_EQ(b, 1);
 }
 
+TEST_F(FrameLoopTest, AHookThrowingANonStandardExceptionIsLoggedAndItsStageGoesOn) {
+  int runs = 0;
+  engine().AddHook(FrameStage::Update, 0, [&] {
+    if (++runs == 1) throw 42;
+  });
+  EXPECT_NO_THROW(Frames(1));
+  Frames(2);
+  EXPECT_EQ(runs, 3) << "the stage runs its hooks again";
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Unknown exception in a frame hook"));
+}
+
 TEST_F(FrameLoopTest, BehavioursWithoutPerFrameHandlersStayOutOfTheLists) {
   EXPECT_FALSE(HasHandler(Idle::StaticType().ImplementedHandlers(), Handler::OnUpdate));
   EXPECT_TRUE(HasHandler(Tracer::StaticType().ImplementedHandlers(), Handler::OnUpdate));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,53 @@ class Thrower : public Behaviour {
  public:
   void OnUpdate() override { throw std::runtime_error("boom"); }
 };
+
+// Destroys an object at once from one of its own destroy callbacks.
+class DestroysAtOnce : public Behaviour {
+  ENGINE_OBJECT(DestroysAtOnce, Behaviour)
+
+ public:
+  void Aim(SceneObject& target, Handler when) {
+    target_ = Ref<SceneObject>(target);
+    when_ = when;
+  }
+  void OnDisable() override { Fire(Handler::OnDisable); }
+  void OnDestroy() override { Fire(Handler::OnDestroy); }
+
+ private:
+  void Fire(Handler h) {
+    if (SceneObject* t = target_.Get(); t && h == when_) Engine::DestroyNow(*t);
+  }
+  Ref<SceneObject> target_;
+  Handler when_ = Handler::OnDestroy;
+};
+
+class DestroysItselfThenThrows : public Behaviour {
+  ENGINE_OBJECT(DestroysItselfThenThrows, Behaviour)
+
+ public:
+  void OnUpdate() override {
+    Engine::DestroyNow(gameObject());
+    throw std::runtime_error("gone");
+  }
+};
+
+// Leaves an object behind as it goes: "debris", or (endlessly) another of itself.
+class SpawnsOnDestroy : public Behaviour {
+  ENGINE_OBJECT(SpawnsOnDestroy, Behaviour)
+
+ public:
+  bool endless = false;
+  void OnDestroy() override {
+    SceneObject& o = Engine::Current().CreateObject(endless ? "spawner" : "debris");
+    o.AddComponent<Probe>();
+    if (endless) o.AddComponent<SpawnsOnDestroy>().endless = true;
+  }
+};
+
+std::size_t CallCount(const std::string& call) {
+  return static_cast<std::size_t>(std::count(g_calls.begin(), g_calls.end(), call));
+}
 
 class LifecycleTest : public testing::EngineTest {
  protected:
@@ -145,6 +194,71 @@ TEST_F(LifecycleTest, DestroyNowAndComponentDestroy) {
   EXPECT_FALSE(obj);
 }
 
+TEST_F(LifecycleTest, DestroyCallbacksThatDestroyTheirOwnObjectAtOnceDestroyItOnce) {
+  struct Case {
+    const char* what;
+    Handler when;
+    bool onChild;  // the callback belongs to a child, which is destroyed first
+    bool deferred;
+  };
+  const Case cases[] = {
+      {"OnDestroy, at once", Handler::OnDestroy, false, false},
+      {"OnDisable, at once", Handler::OnDisable, false, false},
+      {"OnDestroy, deferred", Handler::OnDestroy, false, true},
+      {"a child's OnDisable destroys its root", Handler::OnDisable, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_calls.clear();
+    SceneObject& root = engine().CreateObject("root");
+    SceneObject& holder = c.onChild ? root.CreateChild("kid") : root;
+    holder.AddComponent<Probe>();
+    holder.AddComponent<DestroysAtOnce>().Aim(root, c.when);
+    const std::string destroyed = holder.GetName() + ".OnDestroy";
+    Ref<SceneObject> ref(root);
+    if (c.deferred) {
+      Engine::Destroy(holder);
+      Frames(1);
+    } else {
+      Engine::DestroyNow(holder);
+    }
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine().activeScene().rootCount(), 0);
+    EXPECT_EQ(CallCount(destroyed), 1u);
+  }
+}
+
+TEST_F(LifecycleTest, AComponentWhoseDestroyCallbacksDestroyItsObjectAtOnce) {
+  struct Case {
+    const char* what;
+    Handler when;
+    bool deferred;
+  };
+  const Case cases[] = {
+      {"OnDisable, at once", Handler::OnDisable, false},
+      {"OnDestroy, at once", Handler::OnDestroy, false},
+      {"OnDestroy, deferred", Handler::OnDestroy, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_calls.clear();
+    SceneObject& o = engine().CreateObject("o");
+    o.AddComponent<Probe>();
+    auto& killer = o.AddComponent<DestroysAtOnce>();
+    killer.Aim(o, c.when);
+    Ref<SceneObject> ref(o);
+    if (c.deferred) {
+      Engine::Destroy(killer);
+      Frames(1);
+    } else {
+      Engine::DestroyNow(killer);
+    }
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine().activeScene().rootCount(), 0);
+    EXPECT_EQ(CallCount("o.OnDestroy"), 1u);
+  }
+}
+
 TEST_F(LifecycleTest, ComponentsAddedToALiveObjectRunAtOnce) {
   SceneObject& o = engine().CreateObject("o");
   o.AddComponent<Probe>();
@@ -160,6 +274,18 @@ TEST_F(LifecycleTest, AHandlerThatThrowsIsLoggedAndTheFrameGoesOn) {
               log().Contains(LogLevel::Error, "Exception in engine::{anonymous}::Thrower.OnUpdate: boom"))
       << (log().Lines().empty() ? "" : log().Lines().front());
   EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "b.OnUpdate"), g_calls.end());
+}
+
+TEST_F(LifecycleTest, AHandlerThatDestroysItsObjectThenThrowsIsLoggedWithoutIt) {
+  engine().CreateObject("a").AddComponent<DestroysItselfThenThrows>();
+  Frames(2);
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+  const auto& records = log().Records();
+  auto it = std::find_if(records.begin(), records.end(), [](const LogRecord& r) {
+    return r.level == LogLevel::Error && r.text.find("DestroysItselfThenThrows.OnUpdate: gone") != std::string::npos;
+  });
+  ASSERT_NE(it, records.end());
+  EXPECT_EQ(it->context, "") << "its object is gone";
 }
 
 TEST_F(LifecycleTest, SceneLoadBuildsEverythingFirstThenRunsLifecycleAndKeepsPersistentObjects) {
@@ -186,6 +312,40 @@ TEST_F(LifecycleTest, SceneLoadBuildsEverythingFirstThenRunsLifecycleAndKeepsPer
   EXPECT_EQ(engine().activeScene().name(), "Next");
   EXPECT_EQ(engine().activeScene().rootCount(), 2);
   EXPECT_EQ(engine().persistentScene().Find("keep"), &keep);
+}
+
+TEST_F(LifecycleTest, WhatDestroyCallbacksCreateAsTheSceneUnloadsIsDestroyedWithCallbacksToo) {
+  engine().SetSceneLoader([](const std::string&, std::vector<std::unique_ptr<SceneObject>>&) { return true; });
+  engine().CreateObject("old").AddComponent<SpawnsOnDestroy>();
+  ASSERT_TRUE(engine().LoadScene("Next"));
+  EXPECT_EQ(CallCount("debris.OnDisable"), 1u);
+  EXPECT_EQ(CallCount("debris.OnDestroy"), 1u);
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+}
+
+TEST_F(LifecycleTest, DestroyCallbacksThatKeepCreatingObjectsCannotHangASceneUnload) {
+  engine().SetSceneLoader([](const std::string&, std::vector<std::unique_ptr<SceneObject>>&) { return true; });
+  engine().CreateObject("spawner").AddComponent<SpawnsOnDestroy>().endless = true;
+  ASSERT_TRUE(engine().LoadScene("Next"));
+  EXPECT_GT(CallCount("spawner.OnDestroy"), 2u);
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+  const auto errors = log().Lines(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Untitled"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("spawner"), std::string::npos) << errors[0];
+}
+
+TEST(EngineShutdownTest, WhatPersistentObjectsCreateAsTheyGoIsDestroyedWithCallbacks) {
+  LogCapture capture;
+  g_calls.clear();
+  {
+    Engine engine;
+    SceneObject& keep = engine.CreateObject("keep");
+    keep.AddComponent<SpawnsOnDestroy>();
+    engine.DontDestroyOnLoad(keep);
+  }
+  EXPECT_EQ(CallCount("debris.OnDestroy"), 1u) << "created in the active scene after it was cleared";
 }
 
 TEST_F(LifecycleTest, ComponentLookupsByExactType) {

@@ -86,6 +86,28 @@ TEST_F(ObservableValueTest, ValueSetDuringNotificationLeavesNobodyWithAnOlderVal
   EXPECT_EQ(value.Value(), 2);
 }
 
+TEST_F(ObservableValueTest, SubscriberAddedDuringANotificationHearsAChangeMadeLaterInIt) {
+  // a subscribes `late` while 1 is delivered; b then turns 1 into 2: late must not stay on 1. A subscriber
+  // added during that nested change (on 2) already had 2 from Subscribe: it does not hear it twice.
+  ObservableValue<int> value;
+  std::vector<int> late, later;
+  Disposable lateSub, laterSub;
+  Disposable a = value.Subscribe([&](int v) {
+    if (v == 1) lateSub = value.Subscribe([&](int x) { late.push_back(x); });
+    if (v == 2 && laterSub.IsEmpty()) laterSub = value.Subscribe([&](int x) { later.push_back(x); });
+  });
+  Disposable b = value.Subscribe([&](int v) {
+    if (v == 1) value = 2;
+  });
+  value = 1;
+  EXPECT_EQ(value.Value(), 2);
+  EXPECT_EQ(late, (std::vector<int>{1, 2}));
+  EXPECT_EQ(later, (std::vector<int>{2}));
+  value = 3;
+  EXPECT_EQ(late, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(later, (std::vector<int>{2, 3}));
+}
+
 TEST_F(ObservableValueTest, ValueDestroyedByItsOwnSubscriberStopsTheDelivery) {
   auto value = std::make_unique<ObservableValue<int>>(0);
   std::vector<std::string> calls;
