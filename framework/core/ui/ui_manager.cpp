@@ -315,8 +315,7 @@ engine::Task<> UIManager::DisplayPanel(const engine::TypeKey& panelType) {
 }
 
 engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
-  for (const auto& shown : _showedPanels)
-    if (shown.Get() == &panel) co_return;
+  if (Shown(panel)) co_return;
   engine::Ref<UIManager> self(this);
   engine::Ref<UIPanel> ref(&panel);
   panel.gameObject().SetActive(true);
