@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/reactive/subscription_bag.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
-#include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/operations/operations.hpp"
