@@ -1,6 +1,7 @@
 #include "framework/utilities/mb_with_log.hpp"
 
-#include <exception>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/scene_object.hpp"
 
@@ -11,17 +12,22 @@ std::string_view MBWithLog::ShortClassName() const { return GetType().ShortName(
 std::string MBWithLog::GetPrefix() const { return "<b>[" + std::string(ShortClassName()) + "]:</b> "; }
 
 void MBWithLog::Write(engine::LogLevel level, std::string_view message) const {
-  std::string text = GetPrefix();
-  text += message;
   try {
-    if (HasOwner()) {
-      engine::Log::Write(level, text, &gameObject());
-      return;
-    }
-  } catch (const std::exception&) {
-    // A failing sink must not take the caller down: the line goes out once more, without context.
+    const std::string text = GetPrefix() + std::string(message);
+    engine::Log::Write(level, text, HasOwner() ? &gameObject() : nullptr);
+    return;
+  } catch (...) {
+    // Whatever failed, and whatever it threw, the caller goes on: the line goes out once more,
+    // without context.
   }
-  engine::Log::Write(level, text);
+  try {
+    engine::Log::Write(level, GetPrefix() + std::string(message));
+  } catch (...) {
+    // The log itself is what fails: the line is kept on the standard error stream, never thrown.
+    const std::string_view name = ShortClassName();
+    std::fprintf(stderr, "<b>[%.*s]:</b> %.*s\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(message.size()), message.data());
+  }
 }
 
 }  // namespace corvane

@@ -34,7 +34,8 @@ class MBWithLog : public engine::Behaviour {
   std::string_view ShortClassName() const;
 
  private:
-  // Never fails: without a reachable scene object the line goes out without context.
+  // Never throws: without a reachable scene object, or when a write fails (whatever it throws), the line
+  // goes out once more without context; when that fails too, it is kept on stderr.
   void Write(engine::LogLevel level, std::string_view message) const;
 };
 

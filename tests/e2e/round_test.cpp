@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/input.hpp"
+#include "engine/reactive/subscription_bag.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/operations/operations.hpp"
@@ -58,12 +64,48 @@ TEST(Round, AfterAVictoryTheMenuShowsTheNextLevelBuiltBehindAFade) {
   ASSERT_NE(roundEnd, nullptr);
   EXPECT_TRUE(roundEnd->victory());
 
+  // The fade, frame by frame, and at the two moments the level changes under it.
+  auto* ui = corvane::Managers::Resolve<corvane::UIManager>();
+  ASSERT_NE(ui, nullptr);
+  auto alpha = [ui] { return ui->FadeCanvasGroup()->alpha(); };
+  LevelData* won = world->CurrentLevel.Value().Get();
+  float alphaAtClearing = -1.f, alphaAtBuilding = -1.f;
+  bool blockingAtBuilding = false;
+  std::size_t framesBeforeBuilding = 0;
+  std::vector<float> alphas;
+  engine::SubscriptionBag probes;
+  probes += world->LevelReloading.Subscribe([&] { alphaAtClearing = alpha(); });
+  probes += world->CurrentLevel.Subscribe([&](const engine::Ref<LevelData>& level) {
+    if (!level || level.Get() == won) return;
+    alphaAtBuilding = alpha();
+    blockingAtBuilding = ui->FadeImage()->raycastTarget();
+    framesBeforeBuilding = alphas.size();
+  });
+  ASSERT_EQ(alpha(), 0.f);
+
   engine::Task<> back = corvane::Operations::Run<OpenMainMenuOperation>();
-  ASSERT_TRUE(RunUntil(app, [&] { return back.IsCompleted(); }, 3.0));
+  ASSERT_TRUE(RunUntil(app, [&] {
+    alphas.push_back(alpha());
+    return back.IsCompleted();
+  }, 3.0));
+  probes.Clear();
   EXPECT_TRUE(AtMainMenu());
   const std::string next = CurrentLevelName(*world);
   EXPECT_FALSE(next.empty());
   EXPECT_NE(next, first);
+  // The won level goes and the next one is built only under a full cover that swallows taps...
+  EXPECT_EQ(alphaAtClearing, 1.f);
+  EXPECT_EQ(alphaAtBuilding, 1.f);
+  EXPECT_TRUE(blockingAtBuilding);
+  // ...reached by fading, not by a cut, and lifted by fading too.
+  ASSERT_GT(framesBeforeBuilding, 0u);
+  const auto before = std::vector<float>(alphas.begin(), alphas.begin() + static_cast<std::ptrdiff_t>(framesBeforeBuilding));
+  const auto after = std::vector<float>(alphas.begin() + static_cast<std::ptrdiff_t>(framesBeforeBuilding), alphas.end());
+  EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](float a) { return a > 0.f && a < 1.f; }));
+  EXPECT_TRUE(std::is_sorted(before.begin(), before.end())) << "the screen darkens steadily";
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](float a) { return a > 0.f && a < 1.f; }));
+  EXPECT_EQ(alphas.back(), 0.f);
+  EXPECT_EQ(ui->FadeImage()->color(), engine::Color(0.f, 0.f, 0.f, 1.f));
 
   engine::Task<> again = corvane::Operations::Run<OpenMainMenuOperation>();
   ASSERT_TRUE(RunUntil(app, [&] { return again.IsCompleted(); }, 1.0));

@@ -14,6 +14,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/reactive/timer.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "framework/core/managers/managers_container.hpp"
 
@@ -101,11 +102,12 @@ std::vector<UIManager::HierarchyGroup> UIManager::GetHierarchyStructure() {
 
 engine::SceneObject& UIManager::AddAsElementsParent(std::unique_ptr<engine::SceneObject> go) {
   go->SetLayer(UI_LAYER);
+  // A group made by an overriding GetHierarchyStructure may come with a plain transform.
+  engine::RectTransform& rect = engine::EnsureRectTransform(*go);
   engine::SceneObject& added = gameObject().AddChild(std::move(go));
-  auto* rect = added.transformAs<engine::RectTransform>();
-  rect->SetLayout(engine::Vec2(0.f), engine::Vec2(1.f), engine::Vec2(0.5f), engine::Vec2(0.f), engine::Vec2(0.f));
-  rect->SetLocalPosition(engine::Vec3(0.f));
-  rect->SetLocalScale(engine::Vec3(1.f));
+  rect.SetLayout(engine::Vec2(0.f), engine::Vec2(1.f), engine::Vec2(0.5f), engine::Vec2(0.f), engine::Vec2(0.f));
+  rect.SetLocalPosition(engine::Vec3(0.f));
+  rect.SetLocalScale(engine::Vec3(1.f));
   return added;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "framework/utilities/mb_system_with_log.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -75,6 +77,82 @@ TEST_F(MBWithLogTest, WithoutAReachableSceneObjectTheLineGoesOutWithoutContext) 
   EXPECT_EQ(log().Records()[0].context, "");
   loose->LogWarning("still loose");
   EXPECT_TRUE(log().Contains(LogLevel::Warning, "<b>[Talker]:</b> still loose"));
+}
+
+// A sink that throws on its first `failures` writes: a standard error or something else.
+class ThrowingSink final : public engine::LogSink {
+ public:
+  ThrowingSink(int failures, bool standard) : failures_(failures), standard_(standard) {}
+  void Write(const engine::LogRecord&) override {
+    if (failures_ == 0) return;
+    --failures_;
+    if (standard_) throw std::runtime_error("disk full");
+    throw 7;
+  }
+
+ private:
+  int failures_;
+  bool standard_;
+};
+
+// Installed after the fixture's capture, so the capture sees every attempt; removed with the scope.
+class ScopedSink {
+ public:
+  explicit ScopedSink(std::shared_ptr<engine::LogSink> sink) : sink_(std::move(sink)) { engine::Log::AddSink(sink_); }
+  ~ScopedSink() { engine::Log::RemoveSink(sink_.get()); }
+
+ private:
+  std::shared_ptr<engine::LogSink> sink_;
+};
+
+TEST_F(MBWithLogTest, AFailingSinkNeverReachesTheCaller) {
+  struct Case {
+    const char* why;
+    int failures;
+    bool standard;
+    // What the capture (the sink before the failing one) records: contexts of the attempts, in order.
+    std::vector<std::string> contexts;
+    bool keptOnStandardError;
+  };
+  const Case cases[] = {
+      {"a standard error once: the line goes out again without context", 1, true, {"Speaker", ""}, false},
+      {"something that is no standard error, once", 1, false, {"Speaker", ""}, false},
+      {"a standard error on the second write too", 2, true, {"Speaker", ""}, true},
+      {"something else on the second write too", 2, false, {"Speaker", ""}, true},
+  };
+  auto& talker = engine().CreateObject("Speaker").AddComponent<Talker>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    log().Clear();
+    ScopedSink failing(std::make_shared<ThrowingSink>(c.failures, c.standard));
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(talker.LogError("cannot save"));
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> contexts;
+    for (const auto& r : log().Records()) {
+      EXPECT_EQ(r.text, "<b>[Talker]:</b> cannot save");
+      EXPECT_EQ(r.level, LogLevel::Error);
+      contexts.push_back(r.context);
+    }
+    EXPECT_EQ(contexts, c.contexts);
+    // Only when every sink write failed is the line kept there.
+    EXPECT_EQ(standardError, c.keptOnStandardError ? "<b>[Talker]:</b> cannot save\n" : "");
+  }
+}
+
+TEST_F(MBWithLogTest, AFailingSinkWithoutASceneObjectNeverReachesTheCallerEither) {
+  auto loose = std::make_unique<Talker>();
+  for (int failures : {1, 2})
+    for (bool standard : {true, false}) {
+      SCOPED_TRACE(std::to_string(failures) + (standard ? " standard error(s)" : " other throw(s)"));
+      log().Clear();
+      ScopedSink failing(std::make_shared<ThrowingSink>(failures, standard));
+      ::testing::internal::CaptureStderr();
+      EXPECT_NO_THROW(loose->LogWarning("still loose"));
+      const std::string standardError = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(log().Count("<b>[Talker]:</b> still loose"), 2u);
+      EXPECT_EQ(standardError, failures == 2 ? "<b>[Talker]:</b> still loose\n" : "");
+    }
 }
 
 TEST_F(MBWithLogTest, SystemLinesNameTheEntityObjectAndUseItAsContext) {

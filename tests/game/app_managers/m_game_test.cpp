@@ -102,15 +102,22 @@ class MGameTest : public ServicesTest {
   engine::SubscriptionBag subs_;
 };
 
-// Destroyed while its set-up waits for the world: the set-up ends without writing to it (run under the
-// address sanitiser, a write is a use after free).
+// Destroyed while its set-up waits for the world: the set-up ends at that wait, without writing to the
+// manager (under the address sanitiser a write is a use after free) or going on to its next wait.
 TEST_F(MGameTest, AManagerDestroyedDuringItsSetUpIsNotWrittenTo) {
   game::MGame& g = Make<game::MGame>("MGame");
   engine::Engine::DestroyNow(g.gameObject());
-  MakeData();
-  MakeConfig();
-  MakeWorld();
+  // A world that registers while there is no MData: a set-up that went on would wait for MData next,
+  // and that wait would time out. The world itself stays inactive, so no set-up of its own waits.
+  auto object = std::make_unique<engine::SceneObject>("MWorld");
+  object->SetActive(false);
+  game::MWorld& world = object->AddComponent<game::MWorld>();
+  engine().activeScene().Adopt(std::move(object));
+  corvane::ManagersContainer::Instance()->RegisterManager<game::MWorld>(&world);
+  engine().RunFor(corvane::ManagersContainer::DEFAULT_TIMEOUT + 1.0);
   EXPECT_EQ(corvane::Managers::Resolve<game::MGame>(), nullptr);
+  EXPECT_FALSE(log().Contains(LogLevel::Error, "[ManagersContainer]: Awaiting for game::MData Manager timed out!"));
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty()) << log().Lines(LogLevel::Error).front();
 }
 
 TEST_F(MGameTest, LaunchingRebuildsTheLevelBehindTheFadeWhenTheMenuShowsNone) {

@@ -116,14 +116,33 @@ TEST_F(UIFadeTest, AStoppedClockHoldsTheFade) {
 }
 
 TEST_F(UIFadeTest, TheFacadeWaitsForTheManagerThenFades) {
-  UIManager& m = MakeManager();
+  // Asked before any manager exists: the calls wait for one to register, then fade it.
   engine::Task<> out = corvane::UIM::FadeOut(0.5f);
-  Frames(6);
+  Frames(3);
+  EXPECT_FALSE(out.IsCompleted());
+  UIManager& m = MakeManager();  // registers covered, the start fade at once
+  EXPECT_EQ(Alpha(m), 1.f) << "the waiting fade-out starts only now, from covered";
+  Frames(2);
+  EXPECT_NEAR(Alpha(m), 0.5f, 1e-5f);
+  EXPECT_FALSE(out.IsCompleted());
+  Frames(3);
   EXPECT_TRUE(out.IsCompleted());
   EXPECT_EQ(Alpha(m), 0.f);
+  EXPECT_FALSE(Blocks(m));
   engine::Task<> in = corvane::UIM::Fade(0.f);
   EXPECT_TRUE(in.IsCompleted());
   EXPECT_EQ(Alpha(m), 1.f);
+  EXPECT_TRUE(log().Lines(engine::LogLevel::Error).empty());
+}
+
+TEST_F(UIFadeTest, TheFacadeGivesUpWithoutEffectWhenNoManagerRegisters) {
+  engine::Task<> out = corvane::UIM::FadeOut(0.5f);
+  engine().RunFor(29.5);
+  EXPECT_FALSE(out.IsCompleted());
+  engine().RunFor(1.0);
+  EXPECT_TRUE(out.IsCompleted());
+  EXPECT_FALSE(out.IsFaulted());
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "[ManagersContainer]: Awaiting for corvane::UIManager Manager timed out!"));
 }
 
 TEST_F(UIFadeTest, WhileCoveringTheFadeSwallowsTouches) {

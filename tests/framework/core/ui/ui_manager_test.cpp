@@ -55,6 +55,55 @@ TEST_F(UIManagerTest, BuildsTheGroupsInDrawingOrderOnTheUILayer) {
   EXPECT_EQ(Get<UIWTestMain>(m).creations, 1);
 }
 
+// A subclass with groups of its own, made the plain way: no rect transform, and placed off the layout.
+class UIManagerWithPlainGroups final : public corvane::UIManager {
+  ENGINE_OBJECT(UIManagerWithPlainGroups, corvane::UIManager)
+
+ protected:
+  std::vector<HierarchyGroup> GetHierarchyStructure() override {
+    std::vector<HierarchyGroup> groups;
+    for (const char* name : {"Screens", "Overlays"}) {
+      auto group = std::make_unique<engine::SceneObject>(name);
+      group->transform().SetLocalPosition(engine::Vec3(30.f, -40.f, 5.f));
+      group->transform().SetLocalScale(engine::Vec3(2.f));
+      groups.push_back({std::move(group), nullptr});
+    }
+    groups[0].entityBase = &engine::TypeKeyOf<corvane::UIWindow>();
+    groups[1].entityBase = &engine::TypeKeyOf<corvane::UIPanel>();
+    return groups;
+  }
+};
+
+TEST_F(UIManagerTest, PlainGroupsOfASubclassAreMadeFullScreenRectsAndTakeTheirEntities) {
+  UIManager& m = MakeManager<UIManagerWithPlainGroups>();
+  Frames(8);
+  engine::SceneObject& root = m.gameObject();
+  std::vector<std::string> names;
+  for (int i = 0; i < root.childCount(); ++i) {
+    engine::SceneObject& group = root.GetChild(i);
+    names.push_back(group.GetName());
+    SCOPED_TRACE(group.GetName());
+    EXPECT_EQ(group.layer(), 5);
+    auto* rect = group.transformAs<engine::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->anchorMin(), engine::Vec2(0.f));
+    EXPECT_EQ(rect->anchorMax(), engine::Vec2(1.f));
+    EXPECT_EQ(rect->pivot(), engine::Vec2(0.5f));
+    EXPECT_EQ(rect->offsetMin(), engine::Vec2(0.f));
+    EXPECT_EQ(rect->offsetMax(), engine::Vec2(0.f));
+    EXPECT_EQ(rect->localPosition(), engine::Vec3(0.f));
+    EXPECT_EQ(rect->localScale(), engine::Vec3(1.f));
+  }
+  EXPECT_EQ(names, (Steps{"DefaultParent", "Screens", "Overlays", "FadeImage"}));
+  auto groupOf = [&](corvane::UIEntity& e) { return e.gameObject().parent()->GetName(); };
+  EXPECT_EQ(groupOf(Get<UIWTestMain>(m)), "Screens");
+  EXPECT_EQ(groupOf(Get<UIPTestHud>(m)), "Overlays");
+  EXPECT_EQ(groupOf(Get<UIPTestPopup>(m)), "Overlays");
+  m.OpenWindow<UIWTestMain>().Forget();
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &Get<UIWTestMain>(m));
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+}
+
 TEST_F(UIManagerTest, StartUpBatchAtOnceThenOneEntityPerUpdateStep) {
   UIManager& m = MakeManager();
   // The start-up batch exists, registered, at the end of the creation.

@@ -25,14 +25,16 @@ class UITest : public corvane::testing::CorvaneTest {
 
   engine::AssetDatabase& assets() { return assets_; }
 
-  // `config` empty: no configuration asset. `configure` runs before the manager's lifecycle starts.
-  corvane::UIManager& MakeManager(const std::string& config = "ui/ui_config.asset.json",
-                                  const std::function<void(corvane::UIManager&)>& configure = {}) {
+  // `config` empty: no configuration asset. `configure` runs before the manager's lifecycle starts. M is
+  // the manager's class (UIManager or a subclass).
+  template <class M = corvane::UIManager>
+  M& MakeManager(const std::string& config = "ui/ui_config.asset.json",
+                 const std::function<void(corvane::UIManager&)>& configure = {}) {
     auto object = std::make_unique<engine::SceneObject>("UIManager", std::make_unique<engine::RectTransform>());
     object->SetLayer(5);
     object->AddComponent<engine::Canvas>();
     object->AddComponent<engine::CanvasScaler>();
-    auto& manager = object->AddComponent<corvane::UIManager>();
+    auto& manager = object->AddComponent<M>();
     if (!config.empty()) manager._uiConfig = assets_.Load<corvane::UIConfig>(config);
     manager._logEnabled = true;
     if (configure) configure(manager);
