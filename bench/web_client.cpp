@@ -28,14 +28,22 @@ void FrameWithNoRequest(benchmark::State& state) {
 }
 BENCHMARK(FrameWithNoRequest);
 
-void FrameWithALookupThatNeverAnswers(benchmark::State& state) {
-  auto resolver = std::make_shared<FakeHostResolver>();
-  resolver->Silence("silent.test");
-  ScopedHostResolver installed(resolver);
+// An engine and a client whose resolver never answers for "silent.test".
+struct SilentNameServer {
+  std::shared_ptr<FakeHostResolver> resolver = [] {
+    auto r = std::make_shared<FakeHostResolver>();
+    r->Silence("silent.test");
+    return r;
+  }();
+  ScopedHostResolver installed{resolver};
   engine::Engine e;
-  engine::WebClient client(e);
-  engine::WebRequest request = client.Get("http://silent.test/", {}, kPatient);
-  for (auto _ : state) e.Step();
+  engine::WebClient client{e};
+};
+
+void FrameWithALookupThatNeverAnswers(benchmark::State& state) {
+  SilentNameServer rig;
+  engine::WebRequest request = rig.client.Get("http://silent.test/", {}, kPatient);
+  for (auto _ : state) rig.e.Step();
   if (request.IsDone()) state.SkipWithError("the request ended during the run");
 }
 BENCHMARK(FrameWithALookupThatNeverAnswers);
@@ -56,21 +64,17 @@ BENCHMARK(FrameWithATransferToASilentServer);
 
 // Each iteration: start a request, the frame that starts its lookup, drop it, the frame that lets it go.
 void AbandonARequestWhoseLookupHangs(benchmark::State& state) {
-  auto resolver = std::make_shared<FakeHostResolver>();
-  resolver->Silence("silent.test");
-  ScopedHostResolver installed(resolver);
-  engine::Engine e;
-  engine::WebClient client(e);
+  SilentNameServer rig;
   // Every request joins this one hanging lookup, as the probe's retries do.
-  engine::WebRequest first = client.Get("http://silent.test/", {}, kPatient);
-  e.Step();
+  engine::WebRequest first = rig.client.Get("http://silent.test/", {}, kPatient);
+  rig.e.Step();
   for (auto _ : state) {
-    engine::WebRequest request = client.Get("http://silent.test/", {}, kPatient);
-    e.Step();
+    engine::WebRequest request = rig.client.Get("http://silent.test/", {}, kPatient);
+    rig.e.Step();
     request.Cancel();
-    e.Step();
+    rig.e.Step();
   }
-  if (resolver->WaitUntilHeld(1) != 1 || resolver->asked().size() != 1)
+  if (rig.resolver->WaitUntilHeld(1) != 1 || rig.resolver->asked().size() != 1)
     state.SkipWithError("the requests did not share the one hanging lookup");
 }
 BENCHMARK(AbandonARequestWhoseLookupHangs);
