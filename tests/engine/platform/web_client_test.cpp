@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/fake_host_resolver.hpp"
@@ -266,6 +267,26 @@ TEST_F(WebClientTest, ANameServerThatNeverAnswersHoldsUpNoFrame) {
   EXPECT_EQ(resolver_->WaitUntilHeld(1), 1) << "the lookup is still hanging: nothing waited for it";
   EXPECT_EQ(resolver_->asked(), std::vector<std::string>{"silent.test"})
       << "requests for a name whose lookup still hangs share that lookup";
+}
+
+TEST_F(WebClientTest, LookupThreadsAreCappedAndRequestsPastTheCapFailAtOnce) {
+  std::vector<WebRequest> requests;
+  for (int i = 0; i <= HostLookups::kMaxRunning; ++i) {
+    const std::string host = "n" + std::to_string(i) + ".test";
+    resolver_->Silence(host);
+    requests.push_back(client_.Get("http://" + host + "/"));
+  }
+  EXPECT_LE(HostLookups::Running(), HostLookups::kMaxRunning);
+  Frames(2);
+  int refused = 0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (!requests[i].IsDone()) continue;
+    EXPECT_EQ(requests[i].response().error, "Could not resolve host: n" + std::to_string(i) +
+                                                ".test (too many name lookups are still waiting for an answer)");
+    ++refused;
+  }
+  EXPECT_GE(refused, 1) << "one lookup more than the cap";
+  EXPECT_LT(refused, static_cast<int>(requests.size())) << "the others are still waiting";
 }
 
 // Why each row: a redirect to another host needs a lookup of its own, which must take the same path
