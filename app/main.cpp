@@ -15,6 +15,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/app_settings.hpp"
+#include "engine/platform/host_resolver.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_events.hpp"
@@ -43,6 +45,9 @@ void Usage() {
       "  --log-file FILE     also write the log to FILE\n"
       "  --seed N            seed the random generator (reproducible runs)\n"
       "  --size WxH          window / offscreen size in pixels (default 540x960)\n"
+      "  --network-probe URL|off\n"
+      "                      the connectivity check's address (http or https), or off (headless default:\n"
+      "                      off; windowed: the real public address)\n"
       "  --demo render       the renderer and UI demo scene instead of the game\n"
       "  --help\n");
 }
@@ -57,6 +62,7 @@ struct Options {
   int width = 540, height = 960;
   std::string contentDir, dataDir, logFile;
   std::optional<std::uint64_t> seed;
+  std::optional<std::string> networkProbe;
 };
 
 // Returns false (after printing why) on bad flags.
@@ -131,6 +137,15 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         const char* v = need(i, a);
         if (!v) return false;
         o.logFile = v;
+      } else if (!std::strcmp(a, "--network-probe")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        std::string why = "it is empty";
+        if (!*v || !engine::AppSettings::IsValidNetworkProbe(v, &why)) {
+          std::fprintf(stderr, "corvane-game: bad value for --network-probe: '%s': %s\n", v, why.c_str());
+          return false;
+        }
+        o.networkProbe = v;
       } else if (!std::strcmp(a, "--seed")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -197,6 +212,11 @@ int RunDemo(const Options& o, bool headless) {
 }
 
 int RunGame(const Options& o, bool headless) {
+  // Headless runs (tests, CI, tools) send nothing off the machine unless told to; a player's window
+  // keeps the monitor's real address. Names are looked up by the system, off the frame's thread.
+  engine::AppSettings::Current().SetNetworkProbe(
+      o.networkProbe.value_or(headless ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string()));
+  engine::HostResolver::Install(std::make_shared<engine::SystemHostResolver>());
   game::GameOptions go;
   go.headless = headless;
   go.offscreenRendering = headless && o.screenshot.has_value();

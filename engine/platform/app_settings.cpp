@@ -1,6 +1,7 @@
 #include "engine/platform/app_settings.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/url_opener.hpp"
 
 namespace engine {
 
@@ -93,6 +94,24 @@ bool AppSettings::SetStoreBaseAddress(std::string_view address) {
   }
   while (address.size() > 8 && address.back() == '/') address.remove_suffix(1);
   storeBaseAddress_ = std::string(address);
+  return true;
+}
+
+bool AppSettings::IsValidNetworkProbe(std::string_view probe, std::string* why) {
+  if (probe.empty() || probe == kNetworkProbeOff) return true;
+  std::string reason;
+  if (UrlOpener::IsOpenable(probe, &reason)) return true;
+  return Fail(why, reason + " (expected an http or https address, or \"off\")");
+}
+
+bool AppSettings::SetNetworkProbe(std::string_view probe) {
+  std::string why;
+  if (!IsValidNetworkProbe(probe, &why)) {
+    Log::Error(std::string(kTag) + "network probe \"" + std::string(probe) + "\" refused: " + why + "; keeping \"" +
+               networkProbe_ + "\"");
+    return false;
+  }
+  networkProbe_ = std::string(probe);
   return true;
 }
 

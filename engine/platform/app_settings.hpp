@@ -1,8 +1,8 @@
 #pragma once
 // Settings that identify the application to the outside world: its package identifier (the id the
 // store knows it by, "com.example.game") and the base address of the store's web pages
-// ("https://play.google.com"). Set at start-up from configuration; a refused value is logged as an
-// error and the previous value stays.
+// ("https://play.google.com"); and where the connectivity monitor's probe goes. Set at start-up from
+// configuration or the command line; a refused value is logged as an error and the previous value stays.
 
 #include <string>
 #include <string_view>
@@ -26,9 +26,19 @@ class AppSettings {
   bool SetStoreBaseAddress(std::string_view address);
   static bool IsValidStoreBaseAddress(std::string_view address, std::string* why = nullptr);
 
+  // The connectivity monitor's probe for this run: "" (the default) leaves the monitor its own address,
+  // the real public one; kNetworkProbeOff turns the probe off; an http(s) address replaces it. Runs that
+  // must send nothing off the machine (headless runs, tests, CI) use "off" or an address on loopback.
+  static constexpr std::string_view kNetworkProbeOff = "off";
+  const std::string& networkProbe() const { return networkProbe_; }
+  bool SetNetworkProbe(std::string_view probe);
+  // "", "off", or an absolute http(s) address with a host and no spaces.
+  static bool IsValidNetworkProbe(std::string_view probe, std::string* why = nullptr);
+
  private:
   std::string packageIdentifier_ = "com.corvane.game";
   std::string storeBaseAddress_ = "https://play.google.com";
+  std::string networkProbe_;
 };
 
 }  // namespace engine

@@ -1,10 +1,21 @@
 #pragma once
-// HTTP(S) GET over libcurl's multi interface, without threads of our own: the client pumps its
-// transfers once per frame from an engine hook on the main thread and never waits on a socket. Each
+// HTTP(S) GET over libcurl's multi interface. The client pumps its transfers once per frame from an
+// engine hook on the main thread and never waits there: not on a socket, not on a name server. Each
 // request ends exactly once, through its callback (inside that frame's pump) and in its handle.
 //
-// Certificate and host verification stay on; only http and https are allowed (also across
-// redirects), and a response body is capped so that a hostile server cannot exhaust memory.
+// Name lookups are the one thing that cannot be made non-blocking here. Debian's libcurl resolves on a
+// helper thread of its own, and removing (or cleaning up) a handle whose lookup is pending joins that
+// thread: with a slow or silent name server, as on any offline phone, the frame froze for seconds. So
+// curl is never asked to resolve a name. A host name is looked up by HostLookups on a worker thread
+// (HostResolver, see there) and handed to curl as a ready address (CURLOPT_RESOLVE); curl's own
+// resolver is refused for anything but numeric addresses and localhost, which it answers itself without
+// a thread; redirects are followed by the client, so that their hosts take the same path. A request
+// abandoned or timed out during its lookup just stops polling it: nothing is joined, in a frame or at
+// shutdown.
+//
+// Certificate and host verification stay on (the address handed over changes neither: they check the
+// name in the URL); no proxy is used; only http and https are allowed, also across redirects; a
+// response body is capped so that a hostile server cannot exhaust memory.
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/platform/host_lookups.hpp"
 
 namespace engine {
 
@@ -28,7 +40,8 @@ struct WebResponse {
 };
 
 struct WebRequestOptions {
-  // Whole transfer, wall-clock time (the network does not follow the game's clock).
+  // The whole request (name lookup, transfer, redirects), wall-clock time (the network does not follow
+  // the game's clock).
   double timeoutSeconds = 10.0;
   std::size_t maxBodyBytes = 4u << 20;
 };
@@ -73,8 +86,11 @@ class WebClient {
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;
 
-  // Starts a GET. A bad address or a curl set-up failure still ends through the callback, at the next
-  // pump, so callers have a single path.
+  // Redirects followed per request, as curl's CURLOPT_MAXREDIRS would.
+  static constexpr int kMaxRedirects = 5;
+
+  // Starts a GET; never blocks. A bad address or a curl set-up failure still ends through the callback,
+  // at the next pump, so callers have a single path.
   WebRequest Get(const std::string& url, Callback onDone = {}, WebRequestOptions options = {});
 
   // Advances every transfer without blocking and delivers the finished ones. Called by the hook;
@@ -86,6 +102,11 @@ class WebClient {
   struct MultiCloser {
     void operator()(void* m) const;
   };
+  // Looks up the host of t's current address, or hands it to curl when no lookup is needed.
+  void Begin(detail::WebTransfer& t);
+  void StartTransfer(detail::WebTransfer& t, const std::vector<std::string>& addresses);
+  void PollLookups();
+  void PerformTransfers();
   void Finish(detail::WebTransfer& t, WebResponse response);
 
   Engine& engine_;

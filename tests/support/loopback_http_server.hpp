@@ -42,7 +42,15 @@ class LoopbackHttpServer {
     status_ = status;
     body_ = std::move(body);
   }
+  // A redirect (301, 302, ...) to `location`, with an empty body.
+  void SetRedirect(int status, std::string location) {
+    SetResponse(status, "");
+    location_ = std::move(location);
+  }
+  // The request lines ("GET / HTTP/1.1"), in order.
   const std::vector<std::string>& requests() const { return requests_; }
+  // The whole head of each request (request line and headers).
+  const std::vector<std::string>& heads() const { return heads_; }
   // Connections accepted so far (a silent server accepts but never answers).
   std::size_t connections() const { return clients_.size(); }
 
@@ -67,8 +75,10 @@ class LoopbackHttpServer {
       auto end = c.request.find("\r\n\r\n");
       if (end == std::string::npos || mode_ == Mode::Silent) continue;
       requests_.push_back(c.request.substr(0, c.request.find("\r\n")));
+      heads_.push_back(c.request.substr(0, end));
       std::string reply = "HTTP/1.1 " + std::to_string(status_) + " Status\r\nContent-Length: " +
-                          std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+                          std::to_string(body_.size()) + "\r\nConnection: close\r\n" +
+                          (location_.empty() ? "" : "Location: " + location_ + "\r\n") + "\r\n" + body_;
       // Small replies fit the socket buffer at once.
       if (::write(c.fd, reply.data(), reply.size()) < 0) {}
       ::shutdown(c.fd, SHUT_WR);
@@ -87,8 +97,10 @@ class LoopbackHttpServer {
   int port_ = 0;
   int status_ = 200;
   std::string body_ = "hello";
+  std::string location_;
   std::vector<Client> clients_;
   std::vector<std::string> requests_;
+  std::vector<std::string> heads_;
 };
 
 }  // namespace engine::testing

@@ -5,6 +5,7 @@
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/platform/app_settings.hpp"
 #include "engine/reactive/timer.hpp"
 
 namespace corvane {
@@ -41,6 +42,12 @@ void MNetwork::OnCheckInternetConnection() {
     return;
   }
   StopEverything();
+  checkAddress_ = ProbeAddressInUse();
+  if (checkAddress_.empty()) {
+    if (!probeOffLogged_) engine::Log::Info("[MNetwork]: The connectivity probe is off: no check is made.");
+    probeOffLogged_ = true;
+    return;
+  }
   if (!client_) client_ = std::make_unique<engine::WebClient>(engine::Engine::Current());
   // Stored before it starts: its first step may already start a request routine.
   _waiterForInternet = Routine{};
@@ -85,7 +92,7 @@ engine::Task<> MNetwork::RequestRoutine(engine::CancellationToken token) {
   // The check gives up after its time limit; the transfer need not outlive it.
   options.timeoutSeconds = _timeout > 0.f ? _timeout : 1.0;
   options.maxBodyBytes = 1u << 20;
-  _www = client_->Get(_probeAddress, {}, options);
+  _www = client_->Get(checkAddress_, {}, options);
   while (!_www.IsDone()) co_await engine::NextFrame(token);
   _lastAttemptState = _www.response().ok ? ConnectionAttemptState::Success : ConnectionAttemptState::Error;
   DisposeRequest();
@@ -94,6 +101,12 @@ engine::Task<> MNetwork::RequestRoutine(engine::CancellationToken token) {
 engine::Task<> MNetwork::DelayedRecheckRoutine(engine::CancellationToken token) {
   co_await engine::Delay(_autoCheckDelay, token);
   OnCheckInternetConnection();
+}
+
+std::string MNetwork::ProbeAddressInUse() const {
+  const std::string& setting = engine::AppSettings::Current().networkProbe();
+  if (setting == engine::AppSettings::kNetworkProbeOff) return {};
+  return setting.empty() ? _probeAddress : setting;
 }
 
 void MNetwork::Stop(std::optional<Routine>& routine) {

@@ -5,9 +5,14 @@
 //
 // A check runs once per frame for at most `_timeout` seconds of scaled game time: while no request is
 // running (first frame, or the last one failed) it starts one; a success ends the check. Requests go
-// through the engine's web client, pumped once per frame without blocking, so a probe that fails, hangs
-// or never resolves costs no frame anything; a request still running at the time limit is abandoned.
+// through the engine's web client, pumped once per frame without blocking; its name lookups run off the
+// frame's thread, so a probe that fails, hangs or never resolves (a silent name server) costs no frame
+// anything; a request still running at the time limit is abandoned without waiting for it.
 // Nothing is ever raised: every failure reads as NotReachable. A new check cancels the one running.
+//
+// The address fetched is the app's network probe setting when it names one (AppSettings: headless runs
+// and tests use one on loopback or turn it off), else `_probeAddress`. With the probe off a check
+// makes no request and the status stays as it is (unknown, at first).
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +54,9 @@ class MNetwork final : public Manager<MNetwork> {
   std::uint64_t requestsStarted() const { return requestsStarted_; }
   bool isChecking() const { return IsRunning(_waiterForInternet); }
   bool isRecheckPending() const { return IsRunning(_autoCheckCoroutine); }
+
+  // The address the next check fetches; empty when the probe is off.
+  std::string ProbeAddressInUse() const;
 
   // Editor data, also settable by code (tests, the app's configuration).
   const std::string& probeAddress() const { return _probeAddress; }
@@ -95,7 +103,10 @@ class MNetwork final : public Manager<MNetwork> {
 
   // Made on the first check, released when the manager is disabled (its hook goes with it).
   std::unique_ptr<engine::WebClient> client_;
+  // The running check's address.
+  std::string checkAddress_;
   std::uint64_t requestsStarted_ = 0;
+  bool probeOffLogged_ = false;
 };
 
 }  // namespace corvane

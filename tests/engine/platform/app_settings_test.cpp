@@ -62,5 +62,26 @@ TEST_F(AppSettingsTest, TheStoreAddressMustBeHttpsAndTakesNoQuery) {
   }
 }
 
+// Why each row: the probe is fetched, so only http(s) addresses with a host pass; "off" is the one word
+// taken, and a near miss ("Off", "none") is refused rather than read as an address or as off.
+TEST_F(AppSettingsTest, TheNetworkProbeIsAnHttpAddressOffOrNothing) {
+  AppSettings s;
+  EXPECT_EQ(s.networkProbe(), "") << "by default the monitor keeps its own address";
+  for (const char* ok : {"off", "http://127.0.0.1:9/", "https://probe.test/check", ""}) {
+    EXPECT_TRUE(s.SetNetworkProbe(ok)) << ok;
+    EXPECT_EQ(s.networkProbe(), ok);
+  }
+  ASSERT_TRUE(s.SetNetworkProbe("http://127.0.0.1:9/"));
+  for (const char* bad : {"Off", "none", "ftp://127.0.0.1/", "http://", "127.0.0.1:9", "http://a b/"}) {
+    log().Clear();
+    EXPECT_FALSE(s.SetNetworkProbe(bad)) << bad;
+    EXPECT_EQ(s.networkProbe(), "http://127.0.0.1:9/");
+    auto errors = log().Lines(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << bad;
+    EXPECT_EQ(errors[0].rfind(std::string("[AppSettings]: network probe \"") + bad + "\" refused: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("; keeping \"http://127.0.0.1:9/\""), std::string::npos) << errors[0];
+  }
+}
+
 }  // namespace
 }  // namespace engine

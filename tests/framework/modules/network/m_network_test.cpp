@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/time.hpp"
+#include "engine/platform/app_settings.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "tests/framework/support/corvane_test.hpp"
+#include "tests/support/fake_host_resolver.hpp"
 #include "tests/support/loopback_http_server.hpp"
 
 namespace nettest {
@@ -18,7 +22,9 @@ using corvane::ConnectionAttemptState;
 using corvane::InternetStatus;
 using corvane::Managers;
 using corvane::MNetwork;
+using engine::testing::FakeHostResolver;
 using engine::testing::LoopbackHttpServer;
+using engine::testing::ScopedHostResolver;
 
 const std::string kAlwaysConnected = "[MNetwork]: Connection state always is CONNECTED!!!";
 
@@ -66,9 +72,26 @@ class NetworkTest : public corvane::testing::CorvaneTest {
     return frames;
   }
 
+  // No test may ask a real name server: names go to this fake.
+  std::shared_ptr<FakeHostResolver> resolver_ = std::make_shared<FakeHostResolver>();
+  ScopedHostResolver installed_{resolver_};
   std::unique_ptr<LoopbackHttpServer> server_;
   std::vector<InternetStatus> statuses_;
   engine::Disposable subscription_;
+};
+
+// Sets the app's network probe for one test and puts the old value back.
+class ScopedNetworkProbe {
+ public:
+  explicit ScopedNetworkProbe(const std::string& probe) : previous_(engine::AppSettings::Current().networkProbe()) {
+    EXPECT_TRUE(engine::AppSettings::Current().SetNetworkProbe(probe)) << probe;
+  }
+  ~ScopedNetworkProbe() { engine::AppSettings::Current().SetNetworkProbe(previous_); }
+  ScopedNetworkProbe(const ScopedNetworkProbe&) = delete;
+  ScopedNetworkProbe& operator=(const ScopedNetworkProbe&) = delete;
+
+ private:
+  std::string previous_;
 };
 
 TEST_F(NetworkTest, RegistersAtOnceUnknownAndProbesAnHttpsHomePageByDefault) {
@@ -182,13 +205,16 @@ TEST_F(NetworkTest, AlwaysConnectedWarnsAtEveryCheckAndMakesNoRequest) {
 
 TEST_F(NetworkTest, DisablingStopsTheCheckTheTimerAndTheRecheck) {
   MNetwork& m = MakeManager(RefusedAddress(), 1.f);
+
+  // Disabled in the middle of a check.
   m.UpdateConnectionStatus.Execute();
   engine().RunFor(0.5);
+  ASSERT_TRUE(m.isChecking());
   m.SetEnabled(false);
   EXPECT_FALSE(m.isChecking());
-  const auto attempts = m.requestsStarted();
-  engine().RunFor(25.0);
-  EXPECT_EQ(m.requestsStarted(), attempts);
+  auto attempts = m.requestsStarted();
+  engine().RunFor(25.0);  // past two timer periods
+  EXPECT_EQ(m.requestsStarted(), attempts) << "neither the check nor the timer went on";
   EXPECT_EQ(m.Status().Value(), InternetStatus::None);
   EXPECT_EQ(Managers::Resolve<MNetwork>(), nullptr);
 
@@ -196,6 +222,91 @@ TEST_F(NetworkTest, DisablingStopsTheCheckTheTimerAndTheRecheck) {
   EXPECT_EQ(Managers::Resolve<MNetwork>(), &m);
   engine().RunFor(10.2);
   EXPECT_GT(m.requestsStarted(), attempts);
+
+  // Disabled while a failed check's re-check is pending (the timer's next tick is far off).
+  RunWhileStatus(m, InternetStatus::None, 600);
+  ASSERT_EQ(m.Status().Value(), InternetStatus::NotReachable);
+  ASSERT_TRUE(m.isRecheckPending());
+  ASSERT_FALSE(m.isChecking());
+  m.SetEnabled(false);
+  EXPECT_FALSE(m.isRecheckPending());
+  attempts = m.requestsStarted();
+  engine().RunFor(25.0);  // past the re-check delay and two timer periods
+  EXPECT_EQ(m.requestsStarted(), attempts) << "the re-check did not fire into the disabled manager";
+  EXPECT_FALSE(m.isChecking());
+}
+
+// The freeze this guards against: a probe whose name the name server never answers, abandoned at the
+// check's time limit, used to hold the frame for the resolver's time-out (curl joined its lookup thread).
+// That stall is seconds long (the fake holds a lookup 5 s); the bound is generous against it.
+constexpr double kFrameBoundMs = 50.0;
+
+TEST_F(NetworkTest, ASilentNameServerHoldsUpNoFrameThroughChecksRechecksAndDisabling) {
+  resolver_->Silence("probe.test");
+  MNetwork& m = MakeManager("https://probe.test/", 4.f);
+  using Millis = std::chrono::duration<double, std::milli>;
+  Millis longest{0};
+  auto timed = [&](auto&& fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    longest = std::max<Millis>(longest, std::chrono::steady_clock::now() - start);
+  };
+  m.UpdateConnectionStatus.Execute();
+  // A check, its re-check 4 s later, the timer's checks: every one abandons a request whose lookup hangs.
+  // (Stops early once a frame has stalled, so that a fault fails the test instead of running for minutes.)
+  while (engine::Time::time() < 25.0 && longest.count() < kFrameBoundMs) timed([&] { engine().Step(); });
+  timed([&] { m.SetEnabled(false); });
+  for (int i = 0; i < 10; ++i) timed([&] { engine().Step(); });
+
+  EXPECT_LT(longest.count(), kFrameBoundMs) << "a frame waited on the name server";
+  EXPECT_EQ(m.Status().Value(), InternetStatus::NotReachable);
+  EXPECT_GE(m.requestsStarted(), 3u);
+  EXPECT_EQ(resolver_->WaitUntilHeld(1), 1) << "the lookup still hangs; nothing waited for it";
+  EXPECT_EQ(resolver_->asked(), std::vector<std::string>{"probe.test"}) << "every retry joined the hanging lookup";
+}
+
+// Why each row: no setting leaves the manager its own address; a setting names another (headless runs
+// and tests point it at loopback); "off" makes no request at all and says so once.
+TEST_F(NetworkTest, TheAppsProbeSettingChoosesTheAddressOrTurnsTheProbeOff) {
+  struct Row {
+    const char* setting;
+    bool ownServerAsked;
+    bool settingServerAsked;
+    InternetStatus status;
+    std::vector<std::string> info;
+  };
+  const Row rows[] = {
+      {"", true, false, InternetStatus::Connected, {}},
+      {"setting", false, true, InternetStatus::Connected, {}},
+      {"off", false, false, InternetStatus::None, {"[MNetwork]: The connectivity probe is off: no check is made."}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.setting);
+    log().Clear();
+    LoopbackHttpServer own, other;
+    auto poll = engine().AddHook(engine::FrameStage::Update, -1000, [&] {
+      own.Poll();
+      other.Poll();
+    });
+    const std::string setting = std::string(row.setting) == "setting" ? other.Url("/probe") : row.setting;
+    ScopedNetworkProbe probe(setting);
+    auto object = std::make_unique<engine::SceneObject>("Network");
+    MNetwork& m = object->AddComponent<MNetwork>();
+    m.SetProbeAddress(own.Url("/own"));
+    engine().activeScene().Adopt(std::move(object));
+    m.UpdateConnectionStatus.Execute();
+    RunWhileStatus(m, InternetStatus::None, 180);
+    engine().RunFor(21.0);  // and two timer checks
+    EXPECT_EQ(m.Status().Value(), row.status);
+    EXPECT_EQ(!own.requests().empty(), row.ownServerAsked);
+    EXPECT_EQ(!other.requests().empty(), row.settingServerAsked);
+    if (std::string(row.setting) == "off") {
+      EXPECT_EQ(m.requestsStarted(), 0u);
+    }
+    EXPECT_EQ(log().Lines(engine::LogLevel::Info), row.info);
+    m.SetEnabled(false);
+    engine().RemoveHook(poll);
+  }
 }
 
 }  // namespace
