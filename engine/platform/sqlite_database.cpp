@@ -19,6 +19,48 @@ SqliteDatabase SqliteDatabase::Open(const std::string& path, std::string& error)
   return out;
 }
 
+namespace {
+
+// A path as the path part of an SQLite file: URI, so that '?', '#' and '%' in it stay part of the name.
+std::string FileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+SqliteDatabase SqliteDatabase::OpenReadOnly(const std::string& path, bool immutable, std::string& error) {
+  SqliteDatabase out;
+  sqlite3* raw = nullptr;
+  const std::string name = immutable ? FileUri(path) + "?immutable=1" : path;
+  const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  out.db_.reset(raw);
+  if (rc != SQLITE_OK) {
+    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    out.db_.reset();
+    return out;
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  return out;
+}
+
+bool SqliteDatabase::IsReadOnly() const {
+  return db_ && sqlite3_db_readonly(db_.get(), "main") == 1;
+}
+
 bool SqliteDatabase::Exec(std::string_view sql, std::string& error) {
   if (!db_) {
     error = "database is not open";

@@ -17,6 +17,12 @@ class SqliteDatabase {
   SqliteDatabase() = default;
   // Opens (creating if needed) a database file. On failure the object is closed and `error` says why.
   static SqliteDatabase Open(const std::string& path, std::string& error);
+  // Opens an existing database file for reading only. `immutable`: the file is taken to change under no
+  // one, so no lock and no shared-memory index are needed (the way to read a WAL database in a folder
+  // where that index cannot be made); a WAL file beside it is then ignored.
+  static SqliteDatabase OpenReadOnly(const std::string& path, bool immutable, std::string& error);
+  // True when the connection cannot write the main database (a read-only file, opened read-only).
+  bool IsReadOnly() const;
 
   bool IsOpen() const { return db_ != nullptr; }
   sqlite3* get() const { return db_.get(); }
