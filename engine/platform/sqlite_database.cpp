@@ -4,21 +4,6 @@
 
 namespace engine {
 
-SqliteDatabase SqliteDatabase::Open(const std::string& path, std::string& error) {
-  SqliteDatabase out;
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  // sqlite3_open_v2 hands out a handle even on failure; it must be closed either way.
-  out.db_.reset(raw);
-  if (rc != SQLITE_OK) {
-    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    out.db_.reset();
-    return out;
-  }
-  sqlite3_extended_result_codes(raw, 1);
-  return out;
-}
-
 namespace {
 
 // A path as the path part of an SQLite file: URI, so that '?', '#' and '%' in it stay part of the name.
@@ -41,12 +26,11 @@ std::string FileUri(const std::string& path) {
 
 }  // namespace
 
-SqliteDatabase SqliteDatabase::OpenReadOnly(const std::string& path, bool immutable, std::string& error) {
+SqliteDatabase SqliteDatabase::OpenWith(const std::string& name, int flags, std::string& error) {
   SqliteDatabase out;
   sqlite3* raw = nullptr;
-  const std::string name = immutable ? FileUri(path) + "?immutable=1" : path;
-  const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
   int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  // sqlite3_open_v2 hands out a handle even on failure; it must be closed either way.
   out.db_.reset(raw);
   if (rc != SQLITE_OK) {
     error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -55,6 +39,15 @@ SqliteDatabase SqliteDatabase::OpenReadOnly(const std::string& path, bool immuta
   }
   sqlite3_extended_result_codes(raw, 1);
   return out;
+}
+
+SqliteDatabase SqliteDatabase::Open(const std::string& path, std::string& error) {
+  return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+}
+
+SqliteDatabase SqliteDatabase::OpenReadOnly(const std::string& path, bool immutable, std::string& error) {
+  if (!immutable) return OpenWith(path, SQLITE_OPEN_READONLY, error);
+  return OpenWith(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error);
 }
 
 bool SqliteDatabase::IsReadOnly() const {

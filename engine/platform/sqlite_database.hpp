@@ -42,6 +42,9 @@ class SqliteDatabase {
   void SetBusyTimeout(int milliseconds);
 
  private:
+  // sqlite3_open_v2 of `name` (a path, or a URI with SQLITE_OPEN_URI) with `flags`.
+  static SqliteDatabase OpenWith(const std::string& name, int flags, std::string& error);
+
   struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };

@@ -124,9 +124,7 @@ TEST(SavedProgress, AReadOnlyDataFolderIsReadAndTheRunKeepsNothing) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   if (!child.skipReason.empty()) GTEST_SKIP() << child.skipReason;
 
-  std::vector<std::string> lines;
-  std::istringstream in(child.report);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = child.ReportLines();
   ASSERT_EQ(lines.size(), 3u) << child.report;
   EXPECT_EQ(lines[0], "shows Level 6: 1; shows 999$: 1");
   EXPECT_EQ(lines[1], "level after the win: 6");

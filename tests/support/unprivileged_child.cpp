@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <sstream>
 
 namespace engine::testing {
 
@@ -24,6 +25,13 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<std::string> ChildResult::ReportLines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 ChildResult RunUnprivileged(const std::function<std::string()>& body) {
   ChildResult result;

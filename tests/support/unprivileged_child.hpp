@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine::testing {
 
@@ -15,6 +16,9 @@ struct ChildResult {
   std::string report;
   // The child's wait status.
   int status = 0;
+
+  // The report, line by line.
+  std::vector<std::string> ReportLines() const;
 };
 
 // `body` runs in the child (test assertions there reach no one: it reports through its text instead).

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/unprivileged_child.hpp"
@@ -519,9 +518,7 @@ TEST_F(PreferenceStoreTest, AReadOnlyPlaceIsReadAndKeepsNothing) {
     fs::permissions(f, rw);
     if (!child.skipReason.empty()) GTEST_SKIP() << child.skipReason;
 
-    std::vector<std::string> lines;
-    std::stringstream in(child.report);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = child.ReportLines();
     ASSERT_EQ(lines.size(), 2u) << child.report;
     EXPECT_EQ(lines[0], "Level=5 Money=999 readOnly=1 persistent=0 save=0 save=0");
     const std::string head = "[PreferenceStore]: store file " + f.string() + " cannot be written (";
