@@ -193,8 +193,13 @@ PreferenceStore::OpenResult PreferenceStore::OpenAndLoad(std::string& reason, bo
   delete_ = db_.Prepare(kDelete, reason);
   if (!delete_.IsValid()) return fail();
   if (!Load(reason)) return fail();
-  // A writable file may still take no save: its WAL index or the folder may refuse writes.
-  if (!db_.Exec("BEGIN IMMEDIATE; ROLLBACK;", reason)) return fail();
+  // A writable file may still take no save: its WAL index or the folder may refuse writes. Another
+  // writer holding it for a moment is no such refusal: saves retry.
+  if (!db_.Exec("BEGIN IMMEDIATE; ROLLBACK;", reason)) {
+    const int code = db_.LastErrorCode();
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED) return fail();
+    reason.clear();
+  }
   db_.SetBusyTimeout(0);
   return OpenResult::Loaded;
 }

@@ -377,6 +377,28 @@ TEST_F(PreferenceStoreTest, ASoundFileThatCannotBeHadNowIsLeftAsItIs) {
   EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 7);
 }
 
+// Another writer in the middle of a transaction while the store opens is a passing condition: the store
+// loads as usual and saves once the writer is done.
+TEST_F(PreferenceStoreTest, AWriterBusyAtOpenDoesNotMakeTheStoreReadOnly) {
+  {
+    PreferenceStore first(file());
+    first.SetInt("Level", 4);
+    ASSERT_TRUE(first.Save());
+  }
+  std::string error;
+  SqliteDatabase other = SqliteDatabase::Open(file().string(), error);
+  ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE;", error)) << error;
+  PreferenceStore store(file());
+  EXPECT_TRUE(store.IsPersistent());
+  EXPECT_FALSE(store.IsReadOnly());
+  EXPECT_EQ(store.GetInt("Level"), 4);
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty()) << log().Lines(LogLevel::Error).front();
+  ASSERT_TRUE(other.Exec("ROLLBACK;", error));
+  store.SetInt("Level", 5);
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 5);
+}
+
 TEST_F(PreferenceStoreTest, SurvivesKillDuringSaves) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
