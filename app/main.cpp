@@ -75,6 +75,12 @@ T Number(std::string_view v) {
   return out;
 }
 
+// A folder or file flag: an empty value names no place (and would quietly mean a default one).
+const char* Place(const char* v) {
+  if (!*v) throw std::invalid_argument(v);
+  return v;
+}
+
 bool Parse(int argc, char** argv, Options& o, bool& help) {
   auto need = [&](int& i, const char* flag) -> const char* {
     if (i + 1 >= argc) {
@@ -105,7 +111,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
       } else if (!std::strcmp(a, "--screenshot")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.screenshot = v;
+        o.screenshot = Place(v);
       } else if (!std::strcmp(a, "--seconds")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -128,15 +134,15 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
       } else if (!std::strcmp(a, "--content")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.contentDir = v;
+        o.contentDir = Place(v);
       } else if (!std::strcmp(a, "--data-dir")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.dataDir = v;
+        o.dataDir = Place(v);
       } else if (!std::strcmp(a, "--log-file")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.logFile = v;
+        o.logFile = Place(v);
       } else if (!std::strcmp(a, "--network-probe")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -161,6 +167,39 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
   }
   return true;
 }
+
+// --log-file: opened before anything is logged, watched until the very end (the game's teardown logs
+// too), so that a log that could not be written fails the run.
+class LogFile {
+ public:
+  explicit LogFile(const std::string& path) {
+    if (path.empty()) return;
+    sink_ = std::make_shared<engine::FileLogSink>(path);
+    if (!sink_->IsOpen()) {
+      std::fprintf(stderr, "corvane-game: cannot open the log file '%s': %s\n", path.c_str(),
+                   sink_->OpenError().c_str());
+      return;
+    }
+    engine::Log::AddSink(sink_);
+  }
+  ~LogFile() {
+    if (sink_) engine::Log::RemoveSink(sink_.get());
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  bool Opened() const { return !sink_ || sink_->IsOpen(); }
+  // The run's exit code, made a failure when the log could not be written.
+  int Checked(int code) const {
+    if (!sink_ || sink_->WriteFailure().empty()) return code;
+    std::fprintf(stderr, "corvane-game: the log file '%s' could not be written: %s\n", sink_->path().c_str(),
+                 sink_->WriteFailure().c_str());
+    return code != 0 ? code : 1;
+  }
+
+ private:
+  std::shared_ptr<engine::FileLogSink> sink_;
+};
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -224,7 +263,6 @@ int RunGame(const Options& o, bool headless) {
   go.height = o.height;
   go.contentDir = o.contentDir;
   go.dataDir = o.dataDir;
-  go.logFile = o.logFile;
   go.seed = o.seed;
   game::GameApp app(go);
   // Headless without a bot would only show the menu: the bot plays unless told not to.
@@ -256,10 +294,12 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
+  LogFile logFile(o.logFile);
+  if (!logFile.Opened()) return 1;
   bool headless = o.headless.value_or(!HasDisplay());
   if (!o.headless && headless) engine::Log::Info("No display found: running headless (see --help).");
   try {
-    return o.demo ? RunDemo(o, headless) : RunGame(o, headless);
+    return logFile.Checked(o.demo ? RunDemo(o, headless) : RunGame(o, headless));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvane-game: %s\n", e.what());
     return 1;

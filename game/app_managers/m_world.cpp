@@ -85,7 +85,18 @@ engine::Task<> MWorld::LoadLevel() {
   co_await ClearLevel();
   LevelReloading.Execute();
   if (!data_) throw std::logic_error("MWorld cannot load a level: MData did not register");
-  engine::AssetRef<engine::Template> level = GetLevel(data_->Level.Value());
+  engine::AssetRef<engine::Template> level;
+  const int progress = data_->Level.Value();
+  try {
+    level = GetLevel(progress);
+  } catch (const std::out_of_range&) {
+    if (progress >= 0) throw;
+    // A damaged or hand-edited store must not stop every later start: GetLevel has reported the value,
+    // and the progress restarts (and is saved) at the first level.
+    LogWarning("saved level " + std::to_string(progress) + " is below 0: starting at level 0");
+    data_->Level = 0;
+    level = GetLevel(0);
+  }
 
   engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::math::Identity());
   LevelData* levelData = root.GetComponent<LevelData>();
