@@ -35,6 +35,12 @@ class StartContentCheckTest : public engine::testing::EngineTest {
   void FreshCopy() {
     fs::remove_all(root_);
     fs::copy(engine::ContentRoot::DefaultDir(), root_, fs::copy_options::recursive);
+    // Synthesising the shipped music bed is most of a load in unoptimised builds; four bars at full
+    // tempo load the same way, in a fraction of the time.
+    Edit("sounds/music_bed.asset.json", [](json& d) {
+      d["bars"] = 4;
+      d["tempo"] = 200;
+    });
   }
   json Read(const std::string& path) const { return json::parse(std::ifstream(root_ / path)); }
   void Write(const std::string& path, const json& doc) const { std::ofstream(root_ / path) << doc.dump(1); }
