@@ -414,7 +414,8 @@ TEST_F(MInputTest, EachPointerEventFiresTheOutputsInOneOrder) {
   };
   for (const Case& c : cases) {
     auto& anchor = engine().CreateObject("Anchor");
-    auto& rect = static_cast<engine::RectTransform&>(anchor.ReplaceTransform(std::make_unique<engine::RectTransform>()));
+    auto& rect =
+        static_cast<engine::RectTransform&>(anchor.ReplaceTransform(std::make_unique<engine::RectTransform>()));
     rect.SetAnchoredPosition(Vec2(10.f, 10.f));
     MInput& input = Make(1920, 1080, [&](MInput& in) {
       in._horizontalSwipeSensitivity = 1.f;
