@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "engine/async/delay.hpp"
-#include "engine/async/task_completion_source.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/core/time.hpp"
-#include "engine/reactive/timer.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "framework/core/managers/managers_container.hpp"
@@ -22,15 +17,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kTag = "[UIManager]: ";
-
 std::string ClassName(const engine::TypeKey& type) { return std::string(type.Name()); }
-
-std::string Stamp() {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f -> frame = %d", engine::Time::realtimeSinceStartup(), engine::Time::frameCount());
-  return buf;
-}
 
 std::unique_ptr<engine::SceneObject> NewGroup(std::string name) {
   return std::make_unique<engine::SceneObject>(std::move(name), std::make_unique<engine::RectTransform>());
@@ -38,15 +25,9 @@ std::unique_ptr<engine::SceneObject> NewGroup(std::string name) {
 
 }  // namespace
 
-void UIManager::Log(std::string_view message) const {
-  if (_logEnabled) engine::Log::Info(std::string(kTag) + std::string(message));
-}
-void UIManager::LogWarning(std::string_view message) const {
-  engine::Log::Warning(std::string(kTag) + std::string(message));
-}
-void UIManager::LogError(std::string_view message) const {
-  engine::Log::Error(std::string(kTag) + std::string(message));
-}
+void UIManager::Log(std::string_view message) const { log_.Info(message); }
+void UIManager::LogWarning(std::string_view message) const { log_.Warning(message); }
+void UIManager::LogError(std::string_view message) const { log_.Error(message); }
 
 void UIManager::VisitFields(engine::FieldVisitor& v) {
   Manager<>::VisitFields(v);
@@ -145,7 +126,7 @@ void UIManager::CreateEntity(const UIEntityData& data) {
   engine::Transform* parent = _defaultEntitiesParent.Get();
   engine::SceneObject& instance =
       engine::Instantiate(*data.Prefab, engine::Vec3(0.f), engine::math::Identity(), parent);
-  Log(data.Prefab->root().name + " => instantiated at " + Stamp());
+  Log(data.Prefab->root().name + " => instantiated at " + UIManagerLog::Stamp());
   auto* entity = instance.GetComponentDerived<UIEntity>();
   if (!entity) {
     // Loading the configuration empties such entries; a template changed behind its back still ends here.
@@ -160,54 +141,7 @@ void UIManager::CreateEntity(const UIEntityData& data) {
     break;
   }
   // Registered from here, not through a subscription: one made at creation would not outlive a disable.
-  AddEntity(NewEntity{&type, engine::Ref<UIEntity>(entity)}).Forget();
-}
-
-engine::Task<> UIManager::AddEntity(NewEntity entry) {
-  const engine::TypeKey& type = *entry.first;
-  UIEntity* entity = entry.second.Get();
-  auto refusedAsDuplicate = [this, &type, entity] {
-    if (std::none_of(_registeredEntities.begin(), _registeredEntities.end(),
-                     [&type](const auto& registered) { return registered.first == &type; }))
-      return false;
-    LogError("Couldn't register ui entity " + ClassName(type) +
-             " -> Another instance of this entity is already registered.");
-    engine::Engine::Destroy(entity->gameObject());
-    return true;
-  };
-  if (refusedAsDuplicate()) co_return;
-  engine::Ref<UIManager> self(this);
-  entity->gameObject().SetActive(false);
-  co_await entity->OnCreation();
-  if (!self || !entry.second) co_return;
-  // Another instance may have finished its own creation meanwhile.
-  if (refusedAsDuplicate()) co_return;
-  _registeredEntities.emplace_back(&type, entry.second);
-  _newRegisteredEntity = entry.second;
-  Log(entity->gameObject().GetName() + " => registered at " + Stamp());
-}
-
-UIEntity* UIManager::ResolveUIEntity(const engine::TypeKey& entityType) const {
-  for (const auto& [type, entity] : _registeredEntities)
-    if (type == &entityType) return entity.Get();
-  return nullptr;
-}
-
-engine::Task<UIEntity*> UIManager::ResolveUIEntityAsync(const engine::TypeKey& entityType, float timeOut) {
-  if (UIEntity* found = ResolveUIEntity(entityType)) co_return found;
-  engine::TaskCompletionSource<UIEntity*> done;
-  engine::SubscriptionBag waits;
-  const engine::TypeKey* wanted = &entityType;
-  waits += _newRegisteredEntity.Subscribe([done, wanted](const engine::Ref<UIEntity>& e) mutable {
-    if (e && &e->GetType() == wanted) done.TrySetResult(e.Get());
-  });
-  waits += engine::Timer::AfterRealtime(timeOut, [done]() mutable { done.TrySetResult(nullptr); });
-  engine::Ref<UIManager> self(this);
-  UIEntity* result = co_await done.GetTask();
-  if (!self) co_return nullptr;
-  waits.Clear();
-  if (!result) LogError("Awaiting for UI Entity (" + ClassName(entityType) + ") registration timed out!");
-  co_return result;
+  entities_.Add(type, engine::Ref<UIEntity>(entity)).Forget();
 }
 
 engine::Task<> UIManager::OpenWindow(const engine::TypeKey& windowType, bool withPrev) {

@@ -27,6 +27,8 @@
 #include "engine/ui/image.hpp"
 #include "framework/core/managers/manager.hpp"
 #include "framework/core/ui/ui_config.hpp"
+#include "framework/core/ui/ui_entity_registry.hpp"
+#include "framework/core/ui/ui_manager_log.hpp"
 #include "framework/core/ui/ui_panel.hpp"
 #include "framework/core/ui/ui_window.hpp"
 
@@ -57,13 +59,15 @@ class UIManager : public Manager<> {
   engine::Image* FadeImage() const { return _fadeImage.Get(); }
 
   // Lookups by exact class; never wait, never log.
-  UIEntity* ResolveUIEntity(const engine::TypeKey& entityType) const;
+  UIEntity* ResolveUIEntity(const engine::TypeKey& entityType) const { return entities_.Resolve(entityType); }
   template <class T>
   T* ResolveUIEntity() const {
     return dynamic_cast<T*>(ResolveUIEntity(engine::TypeKeyOf<T>()));
   }
   // Waits for the registration (real time); null with an error line after the time-out.
-  engine::Task<UIEntity*> ResolveUIEntityAsync(const engine::TypeKey& entityType, float timeOut = DEFAULT_TIMEOUT);
+  engine::Task<UIEntity*> ResolveUIEntityAsync(const engine::TypeKey& entityType, float timeOut = DEFAULT_TIMEOUT) {
+    return entities_.ResolveAsync(entityType, timeOut);
+  }
   template <class T>
   engine::Task<T*> ResolveUIEntityAsync(float timeOut = DEFAULT_TIMEOUT) {
     UIEntity* found = co_await ResolveUIEntityAsync(engine::TypeKeyOf<T>(), timeOut);
@@ -114,14 +118,11 @@ class UIManager : public Manager<> {
   virtual std::vector<HierarchyGroup> GetHierarchyStructure();
 
  private:
-  using NewEntity = std::pair<const engine::TypeKey*, engine::Ref<UIEntity>>;
-
   void Initialize();
   void CreateHierarchy();
   void CreateFadeLayer();
   engine::Task<> CreateEntities();
   void CreateEntity(const UIEntityData& data);
-  engine::Task<> AddEntity(NewEntity entry);
   engine::SceneObject& AddAsElementsParent(std::unique_ptr<engine::SceneObject> go);
   engine::Task<> ShowWindow(UIWindow& window, bool push);
   bool Shown(const UIPanel& panel) const;
@@ -132,8 +133,8 @@ class UIManager : public Manager<> {
   void LogError(std::string_view message) const;
 
   bool destroyed_ = false;
-  std::vector<std::pair<const engine::TypeKey*, engine::Ref<UIEntity>>> _registeredEntities;
-  engine::ObservableValue<engine::Ref<UIEntity>> _newRegisteredEntity;
+  UIManagerLog log_{_logEnabled};
+  UIEntityRegistry entities_{*this, log_};
   std::vector<std::pair<const engine::TypeKey*, engine::Ref<engine::Transform>>> _showHierarchy;
   engine::Ref<engine::Transform> _defaultEntitiesParent;
   std::vector<engine::Ref<UIPanel>> _showedPanels;
