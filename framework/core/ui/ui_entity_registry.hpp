@@ -17,13 +17,16 @@ namespace corvane {
 
 class UIEntityRegistry {
  public:
+  // Seconds of real time that a lookup waits unless told otherwise.
+  static constexpr float DEFAULT_TIMEOUT = 30.0f;
+
   // `owner` holds this registry: a step that resumes after the owner was destroyed stops there.
   UIEntityRegistry(engine::Object& owner, const UIManagerLog& log) : owner_(&owner), log_(log) {}
 
   // The entity registered under exactly that class, or null. Never waits, never logs.
   UIEntity* Resolve(const engine::TypeKey& entityType) const;
   // Waits up to `timeOut` seconds of real time; null, with an error line, after that.
-  engine::Task<UIEntity*> ResolveAsync(const engine::TypeKey& entityType, float timeOut);
+  engine::Task<UIEntity*> ResolveAsync(const engine::TypeKey& entityType, float timeOut = DEFAULT_TIMEOUT);
 
   // Deactivates the new instance, awaits its OnCreation, then registers it and wakes the waiting lookups.
   // An instance of a class already registered (before or after its creation) is destroyed instead.

@@ -163,25 +163,14 @@ engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
   engine::Ref<UIManager> self(this);
   engine::Ref<UIWindow> ref(&window);
   const auto& accompanying = window.AccompanyingPanels();
-  auto listed = [&accompanying](const engine::TypeKey& type) {
-    for (const engine::TypeKey* t : accompanying)
-      if (t == &type) return true;
-    return false;
-  };
-  std::vector<engine::Ref<UIPanel>> toHide;
-  for (const auto& panel : _showedPanels)
-    if (panel && IsSameOrSubclass(panel->GetType(), engine::TypeKeyOf<UIWindowDependentPanel>()) &&
-        !listed(panel->GetType()))
-      toHide.push_back(panel);
-  for (auto it = toHide.rbegin(); it != toHide.rend(); ++it)
-    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
+  panels_.HideWindowDependent(accompanying);
   window.gameObject().SetActive(true);
   if (push) _windowsStack.push_back(ref);
   window.OnShowBegin();
   _currentWindow = ref;
   ++_windowShows;
   for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
-    DisplayPanel(*type).Forget();
+    panels_.Display(*type).Forget();
   co_await window.ShowAnimation();
   if (!self || !ref) co_return;
   window.ShowAnimationDisposables().Clear();
@@ -232,7 +221,7 @@ engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
     UIWindow* top = _windowsStack.back().Get();
     if (top && top != _currentWindow.Value().Get()) ShowWindow(*top, false).Forget();
   } else {
-    HideAllWindowDependentPanels();
+    panels_.HideWindowDependent();
   }
 }
 
@@ -244,66 +233,9 @@ engine::Task<> UIManager::CloseCurrentWindow(bool withAnimation) {
   if (UIWindow* top = _windowsStack.back().Get()) co_await CloseWindow(*top, withAnimation);
 }
 
-engine::Task<> UIManager::DisplayPanel(const engine::TypeKey& panelType) {
-  UIEntity* entity = ResolveUIEntity(panelType);
-  if (!entity) entity = co_await ResolveUIEntityAsync(panelType, DEFAULT_TIMEOUT);
-  if (auto* panel = dynamic_cast<UIPanel*>(entity)) co_await DisplayPanel(*panel);
-}
-
-engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
-  if (Shown(panel)) co_return;
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIPanel> ref(&panel);
-  panel.gameObject().SetActive(true);
-  _showedPanels.push_back(ref);
-  panel.OnShowBegin();
-  co_await panel.ShowAnimation();
-  if (!self || !ref) co_return;
-  panel.ShowAnimationDisposables().Clear();
-  if (Shown(panel)) panel.OnShowEnd();
-}
-
-bool UIManager::Shown(const UIPanel& panel) const {
-  return std::any_of(_showedPanels.begin(), _showedPanels.end(),
-                     [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
-}
-
-engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
-  auto it = std::find_if(_showedPanels.begin(), _showedPanels.end(),
-                         [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
-  if (it == _showedPanels.end()) co_return;
-  _showedPanels.erase(it);
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIPanel> ref(&panel);
-  panel.ShowtimeDisposables().Clear();
-  panel.ButtonsBindingsDisposables().Clear();
-  panel.OnHideBegin();
-  if (withAnimation) co_await panel.HideAnimation();
-  if (!self || !ref) co_return;
-  panel.HideAnimationDisposables().Clear();
-  // Displayed again while the animation ran: it stays on screen.
-  if (Shown(panel)) co_return;
-  panel.OnHideEnd();
-  panel.gameObject().SetActive(false);
-}
-
-void UIManager::HideAllPanels() {
-  std::vector<engine::Ref<UIPanel>> shown = _showedPanels;
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
-}
-
-void UIManager::HideAllWindowDependentPanels() {
-  std::vector<engine::Ref<UIPanel>> shown;
-  for (const auto& p : _showedPanels)
-    if (p && IsSameOrSubclass(p->GetType(), engine::TypeKeyOf<UIWindowDependentPanel>())) shown.push_back(p);
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
-}
-
 void UIManager::HideAllUI() {
   CloseCurrentWindow(false).Forget();
-  HideAllPanels();
+  panels_.HideAll();
 }
 
 }  // namespace corvane

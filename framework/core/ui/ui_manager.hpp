@@ -30,6 +30,7 @@
 #include "framework/core/ui/ui_entity_registry.hpp"
 #include "framework/core/ui/ui_manager_log.hpp"
 #include "framework/core/ui/ui_panel.hpp"
+#include "framework/core/ui/ui_panel_set.hpp"
 #include "framework/core/ui/ui_window.hpp"
 
 namespace corvane {
@@ -38,7 +39,7 @@ class UIManager : public Manager<> {
   ENGINE_OBJECT(UIManager, corvane::Manager<>)
 
  public:
-  static constexpr float DEFAULT_TIMEOUT = 30.0f;
+  static constexpr float DEFAULT_TIMEOUT = UIEntityRegistry::DEFAULT_TIMEOUT;
   static constexpr int UI_LAYER = 5;
 
   engine::CommandStream<> UiButtonClicked;
@@ -49,7 +50,7 @@ class UIManager : public Manager<> {
   engine::Color _startFadeColor{0.f, 0.f, 0.f, 1.f};
   bool _logEnabled = false;
 
-  const std::vector<engine::Ref<UIPanel>>& ShowedPanels() const { return _showedPanels; }
+  const std::vector<engine::Ref<UIPanel>>& ShowedPanels() const { return panels_.Shown(); }
   const engine::ReadOnlyObservableValue<engine::Ref<UIWindow>>& CurrentWindow() const { return _currentWindow; }
   engine::Canvas* MainCanvas() const { return _mainCanvas.Get(); }
   engine::CanvasScaler* MainCanvasScaler() const { return _mainCanvasScaler.Get(); }
@@ -88,11 +89,11 @@ class UIManager : public Manager<> {
   engine::Task<> DisplayPanel() {
     return DisplayPanel(engine::TypeKeyOf<T>());
   }
-  engine::Task<> DisplayPanel(const engine::TypeKey& panelType);
-  engine::Task<> DisplayPanel(UIPanel& panel);
-  engine::Task<> HidePanel(UIPanel& panel, bool withAnimation = true);
-  void HideAllPanels();
-  void HideAllWindowDependentPanels();
+  engine::Task<> DisplayPanel(const engine::TypeKey& panelType) { return panels_.Display(panelType); }
+  engine::Task<> DisplayPanel(UIPanel& panel) { return panels_.Display(panel); }
+  engine::Task<> HidePanel(UIPanel& panel, bool withAnimation = true) { return panels_.Hide(panel, withAnimation); }
+  void HideAllPanels() { panels_.HideAll(); }
+  void HideAllWindowDependentPanels() { panels_.HideWindowDependent(); }
   void HideAllUI();
 
   // The fade layer: colour (alpha ignored) and opacity; see ui_manager_fade.cpp.
@@ -125,7 +126,6 @@ class UIManager : public Manager<> {
   void CreateEntity(const UIEntityData& data);
   engine::SceneObject& AddAsElementsParent(std::unique_ptr<engine::SceneObject> go);
   engine::Task<> ShowWindow(UIWindow& window, bool push);
-  bool Shown(const UIPanel& panel) const;
   void FadeLerp(float to, float duration, std::function<void()> onFinished);
 
   void Log(std::string_view message) const;
@@ -135,9 +135,9 @@ class UIManager : public Manager<> {
   bool destroyed_ = false;
   UIManagerLog log_{_logEnabled};
   UIEntityRegistry entities_{*this, log_};
+  UIPanelSet panels_{*this, entities_};
   std::vector<std::pair<const engine::TypeKey*, engine::Ref<engine::Transform>>> _showHierarchy;
   engine::Ref<engine::Transform> _defaultEntitiesParent;
-  std::vector<engine::Ref<UIPanel>> _showedPanels;
   std::vector<engine::Ref<UIWindow>> _windowsStack;
   engine::ObservableValue<engine::Ref<UIWindow>> _currentWindow;
   // Counts the windows made current; a hide that waited tells by it whether its window was shown again.
