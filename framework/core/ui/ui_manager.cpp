@@ -1,8 +1,5 @@
 #include "framework/core/ui/ui_manager.hpp"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "engine/async/delay.hpp"
@@ -16,8 +13,6 @@
 namespace corvane {
 
 namespace {
-
-std::string ClassName(const engine::TypeKey& type) { return std::string(type.Name()); }
 
 std::unique_ptr<engine::SceneObject> NewGroup(std::string name) {
   return std::make_unique<engine::SceneObject>(std::move(name), std::make_unique<engine::RectTransform>());
@@ -65,7 +60,6 @@ void UIManager::Initialize() {
   _mainCanvas = engine::Ref<engine::Canvas>(gameObject().GetComponent<engine::Canvas>());
   _mainCanvasScaler = engine::Ref<engine::CanvasScaler>(gameObject().GetComponent<engine::CanvasScaler>());
   CreateHierarchy();
-  _windowsStack.clear();
   if (_startFaded)
     Fade(0.f).Forget();
   else
@@ -144,97 +138,8 @@ void UIManager::CreateEntity(const UIEntityData& data) {
   entities_.Add(type, engine::Ref<UIEntity>(entity)).Forget();
 }
 
-engine::Task<> UIManager::OpenWindow(const engine::TypeKey& windowType, bool withPrev) {
-  UIEntity* entity = ResolveUIEntity(windowType);
-  if (!entity) entity = co_await ResolveUIEntityAsync(windowType, DEFAULT_TIMEOUT);
-  if (auto* window = dynamic_cast<UIWindow*>(entity)) co_await OpenWindow(*window, withPrev);
-}
-
-engine::Task<> UIManager::OpenWindow(UIWindow& window, bool withPrev) {
-  // Animations may outlive the objects: every step after a wait checks that they still exist.
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIWindow> ref(&window);
-  if (UIWindow* current = _currentWindow.Value().Get()) co_await HideWindow(*current, withPrev);
-  if (!self || !ref) co_return;
-  co_await ShowWindow(window, true);
-}
-
-engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIWindow> ref(&window);
-  const auto& accompanying = window.AccompanyingPanels();
-  panels_.HideWindowDependent(accompanying);
-  window.gameObject().SetActive(true);
-  if (push) _windowsStack.push_back(ref);
-  window.OnShowBegin();
-  _currentWindow = ref;
-  ++_windowShows;
-  for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
-    panels_.Display(*type).Forget();
-  co_await window.ShowAnimation();
-  if (!self || !ref) co_return;
-  window.ShowAnimationDisposables().Clear();
-  // Hidden while the animation ran: its show has no end.
-  if (_currentWindow.Value().Get() == &window) window.OnShowEnd();
-}
-
-engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
-  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
-    LogWarning("Couldn't hide " + ClassName(window.GetType()) + " window. It is not opened.");
-    co_return;
-  }
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIWindow> ref(&window);
-  window.ShowtimeDisposables().Clear();
-  window.ButtonsBindingsDisposables().Clear();
-  window.OnHideBegin();
-  const std::uint64_t showsBefore = _windowShows;
-  if (withAnimation) co_await window.HideAnimation();
-  if (!self || !ref) co_return;
-  window.HideAnimationDisposables().Clear();
-  // Opened again while the animation ran: it stays on screen.
-  if (_windowShows != showsBefore && _currentWindow.Value().Get() == &window) co_return;
-  window.OnHideEnd();
-  window.gameObject().SetActive(false);
-  // Another window may have been opened over it while it hid; that one stays current.
-  if (_currentWindow.Value().Get() == &window) _currentWindow = engine::Ref<UIWindow>();
-}
-
-engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
-  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
-    LogWarning("Couldn't close " + ClassName(window.GetType()) + " window. It is not opened.");
-    co_return;
-  }
-  engine::Ref<UIManager> self(this);
-  const std::size_t entry = _windowsStack.size() - 1;
-  co_await HideWindow(window, withAnimation);
-  if (!self) co_return;
-  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
-    // A window opened over it while it hid is the one shown now: only this window's own entry goes.
-    if (entry < _windowsStack.size() && _windowsStack[entry].Get() == &window)
-      _windowsStack.erase(_windowsStack.begin() + static_cast<std::ptrdiff_t>(entry));
-    co_return;
-  }
-  _windowsStack.pop_back();
-  if (!_windowsStack.empty()) {
-    // Opened again while it hid, it is already the one shown: its reopening pushed it once more.
-    UIWindow* top = _windowsStack.back().Get();
-    if (top && top != _currentWindow.Value().Get()) ShowWindow(*top, false).Forget();
-  } else {
-    panels_.HideWindowDependent();
-  }
-}
-
-engine::Task<> UIManager::CloseCurrentWindow(bool withAnimation) {
-  if (_windowsStack.empty()) {
-    LogWarning("Nothing to close. There is no open window.");
-    co_return;
-  }
-  if (UIWindow* top = _windowsStack.back().Get()) co_await CloseWindow(*top, withAnimation);
-}
-
 void UIManager::HideAllUI() {
-  CloseCurrentWindow(false).Forget();
+  windows_.CloseCurrent(false).Forget();
   panels_.HideAll();
 }
 

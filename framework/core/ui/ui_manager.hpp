@@ -2,13 +2,16 @@
 // The single owner of the UI, on the object that carries the main canvas. It builds the group hierarchy
 // (back to front: DefaultParent, Windows, WindowDependentPanels, SelfDependentPanels, PopUpPanels,
 // FadeImage), creates one instance of each configured template (the start-up batch at once, the rest one
-// per update step), registers each under its exact class, runs the window stack and the shown panels,
-// and owns the full-screen fade. It registers itself in the manager container while enabled.
+// per update step) and owns the full-screen fade (ui_manager_fade.cpp). It registers itself in the
+// manager container while enabled.
+//
+// Its parts, which it owns and forwards to: the entity registry (lookups by exact class), the panel set
+// (the shown panels) and the window stack (open, hide, close), which changes panels through the set.
 //
 // Lines are written as "[UIManager]: ..."; information lines only while _logEnabled is on.
 
-#include <cstdint>
-#include <string>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,6 +35,7 @@
 #include "framework/core/ui/ui_panel.hpp"
 #include "framework/core/ui/ui_panel_set.hpp"
 #include "framework/core/ui/ui_window.hpp"
+#include "framework/core/ui/ui_window_stack.hpp"
 
 namespace corvane {
 
@@ -51,11 +55,11 @@ class UIManager : public Manager<> {
   bool _logEnabled = false;
 
   const std::vector<engine::Ref<UIPanel>>& ShowedPanels() const { return panels_.Shown(); }
-  const engine::ReadOnlyObservableValue<engine::Ref<UIWindow>>& CurrentWindow() const { return _currentWindow; }
+  const engine::ReadOnlyObservableValue<engine::Ref<UIWindow>>& CurrentWindow() const { return windows_.Current(); }
   engine::Canvas* MainCanvas() const { return _mainCanvas.Get(); }
   engine::CanvasScaler* MainCanvasScaler() const { return _mainCanvasScaler.Get(); }
   // The window stack, bottom first.
-  const std::vector<engine::Ref<UIWindow>>& WindowsStack() const { return _windowsStack; }
+  const std::vector<engine::Ref<UIWindow>>& WindowsStack() const { return windows_.Entries(); }
   engine::CanvasGroup* FadeCanvasGroup() const { return _fadeCG.Get(); }
   engine::Image* FadeImage() const { return _fadeImage.Get(); }
 
@@ -79,11 +83,15 @@ class UIManager : public Manager<> {
   engine::Task<> OpenWindow(bool withPreviousWindowCloseAnimation = true) {
     return OpenWindow(engine::TypeKeyOf<T>(), withPreviousWindowCloseAnimation);
   }
-  engine::Task<> OpenWindow(const engine::TypeKey& windowType, bool withPreviousWindowCloseAnimation = true);
-  engine::Task<> OpenWindow(UIWindow& window, bool withPreviousWindowCloseAnimation = true);
-  engine::Task<> CloseWindow(UIWindow& window, bool withAnimation = true);
-  engine::Task<> CloseCurrentWindow(bool withAnimation);
-  engine::Task<> HideWindow(UIWindow& window, bool withAnimation);
+  engine::Task<> OpenWindow(const engine::TypeKey& windowType, bool withPreviousWindowCloseAnimation = true) {
+    return windows_.Open(windowType, withPreviousWindowCloseAnimation);
+  }
+  engine::Task<> OpenWindow(UIWindow& window, bool withPreviousWindowCloseAnimation = true) {
+    return windows_.Open(window, withPreviousWindowCloseAnimation);
+  }
+  engine::Task<> CloseWindow(UIWindow& window, bool withAnimation = true) { return windows_.Close(window, withAnimation); }
+  engine::Task<> CloseCurrentWindow(bool withAnimation) { return windows_.CloseCurrent(withAnimation); }
+  engine::Task<> HideWindow(UIWindow& window, bool withAnimation) { return windows_.Hide(window, withAnimation); }
 
   template <class T>
   engine::Task<> DisplayPanel() {
@@ -125,7 +133,6 @@ class UIManager : public Manager<> {
   engine::Task<> CreateEntities();
   void CreateEntity(const UIEntityData& data);
   engine::SceneObject& AddAsElementsParent(std::unique_ptr<engine::SceneObject> go);
-  engine::Task<> ShowWindow(UIWindow& window, bool push);
   void FadeLerp(float to, float duration, std::function<void()> onFinished);
 
   void Log(std::string_view message) const;
@@ -136,12 +143,9 @@ class UIManager : public Manager<> {
   UIManagerLog log_{_logEnabled};
   UIEntityRegistry entities_{*this, log_};
   UIPanelSet panels_{*this, entities_};
+  UIWindowStack windows_{*this, entities_, panels_, log_};
   std::vector<std::pair<const engine::TypeKey*, engine::Ref<engine::Transform>>> _showHierarchy;
   engine::Ref<engine::Transform> _defaultEntitiesParent;
-  std::vector<engine::Ref<UIWindow>> _windowsStack;
-  engine::ObservableValue<engine::Ref<UIWindow>> _currentWindow;
-  // Counts the windows made current; a hide that waited tells by it whether its window was shown again.
-  std::uint64_t _windowShows = 0;
   engine::Ref<engine::Canvas> _mainCanvas;
   engine::Ref<engine::CanvasScaler> _mainCanvasScaler;
   engine::Ref<engine::CanvasGroup> _fadeCG;

@@ -1,0 +1,102 @@
+#include "framework/core/ui/ui_window_stack.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/scene_object.hpp"
+
+namespace corvane {
+
+engine::Task<> UIWindowStack::Open(const engine::TypeKey& windowType, bool withPrev) {
+  UIEntity* entity = entities_.Resolve(windowType);
+  engine::Ref<engine::Object> owner = owner_;
+  if (!entity) entity = co_await entities_.ResolveAsync(windowType);
+  if (!owner) co_return;
+  if (auto* window = dynamic_cast<UIWindow*>(entity)) co_await Open(*window, withPrev);
+}
+
+engine::Task<> UIWindowStack::Open(UIWindow& window, bool withPrev) {
+  // Animations may outlive the objects: every step after a wait checks that they still exist.
+  engine::Ref<engine::Object> owner = owner_;
+  engine::Ref<UIWindow> ref(&window);
+  if (UIWindow* current = _currentWindow.Value().Get()) co_await Hide(*current, withPrev);
+  if (!owner || !ref) co_return;
+  co_await Show(window, true);
+}
+
+engine::Task<> UIWindowStack::Show(UIWindow& window, bool push) {
+  engine::Ref<engine::Object> owner = owner_;
+  engine::Ref<UIWindow> ref(&window);
+  const auto& accompanying = window.AccompanyingPanels();
+  panels_.HideWindowDependent(accompanying);
+  window.gameObject().SetActive(true);
+  if (push) _windowsStack.push_back(ref);
+  window.OnShowBegin();
+  _currentWindow = ref;
+  ++_windowShows;
+  for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
+    panels_.Display(*type).Forget();
+  co_await window.ShowAnimation();
+  if (!owner || !ref) co_return;
+  window.ShowAnimationDisposables().Clear();
+  // Hidden while the animation ran: its show has no end.
+  if (_currentWindow.Value().Get() == &window) window.OnShowEnd();
+}
+
+engine::Task<> UIWindowStack::Hide(UIWindow& window, bool withAnimation) {
+  if (!OnTop(window)) {
+    log_.Warning("Couldn't hide " + std::string(window.GetType().Name()) + " window. It is not opened.");
+    co_return;
+  }
+  engine::Ref<engine::Object> owner = owner_;
+  engine::Ref<UIWindow> ref(&window);
+  window.ShowtimeDisposables().Clear();
+  window.ButtonsBindingsDisposables().Clear();
+  window.OnHideBegin();
+  const std::uint64_t showsBefore = _windowShows;
+  if (withAnimation) co_await window.HideAnimation();
+  if (!owner || !ref) co_return;
+  window.HideAnimationDisposables().Clear();
+  // Opened again while the animation ran: it stays on screen.
+  if (_windowShows != showsBefore && _currentWindow.Value().Get() == &window) co_return;
+  window.OnHideEnd();
+  window.gameObject().SetActive(false);
+  // Another window may have been opened over it while it hid; that one stays current.
+  if (_currentWindow.Value().Get() == &window) _currentWindow = engine::Ref<UIWindow>();
+}
+
+engine::Task<> UIWindowStack::Close(UIWindow& window, bool withAnimation) {
+  if (!OnTop(window)) {
+    log_.Warning("Couldn't close " + std::string(window.GetType().Name()) + " window. It is not opened.");
+    co_return;
+  }
+  engine::Ref<engine::Object> owner = owner_;
+  const std::size_t entry = _windowsStack.size() - 1;
+  co_await Hide(window, withAnimation);
+  if (!owner) co_return;
+  if (!OnTop(window)) {
+    // A window opened over it while it hid is the one shown now: only this window's own entry goes.
+    if (entry < _windowsStack.size() && _windowsStack[entry].Get() == &window)
+      _windowsStack.erase(_windowsStack.begin() + static_cast<std::ptrdiff_t>(entry));
+    co_return;
+  }
+  _windowsStack.pop_back();
+  if (!_windowsStack.empty()) {
+    // Opened again while it hid, it is already the one shown: its reopening pushed it once more.
+    UIWindow* top = _windowsStack.back().Get();
+    if (top && top != _currentWindow.Value().Get()) Show(*top, false).Forget();
+  } else {
+    panels_.HideWindowDependent();
+  }
+}
+
+engine::Task<> UIWindowStack::CloseCurrent(bool withAnimation) {
+  if (_windowsStack.empty()) {
+    log_.Warning("Nothing to close. There is no open window.");
+    co_return;
+  }
+  if (UIWindow* top = _windowsStack.back().Get()) co_await Close(*top, withAnimation);
+}
+
+}  // namespace corvane
