@@ -40,6 +40,37 @@ void UIEntity::BindButtons() {
   }
 }
 
+std::uint64_t UIEntity::BeginShow() {
+  const std::uint64_t generation = showState_.BeginShow();
+  OnShowBegin();
+  return generation;
+}
+
+bool UIEntity::EndShow(std::uint64_t generation) {
+  if (showState_.IsCurrent(generation) || showState_.phase() != UIShowState::Phase::Showing)
+    showAnimationDisposables_.Clear();
+  if (!showState_.EndShow(generation)) return false;
+  OnShowEnd();
+  return true;
+}
+
+std::uint64_t UIEntity::BeginHide() {
+  const std::uint64_t generation = showState_.BeginHide();
+  showtimeDisposables_.Clear();
+  buttonsBindingsDisposables_.Clear();
+  OnHideBegin();
+  return generation;
+}
+
+bool UIEntity::EndHide(std::uint64_t generation) {
+  if (showState_.IsCurrent(generation) || showState_.phase() != UIShowState::Phase::Hiding)
+    hideAnimationDisposables_.Clear();
+  if (!showState_.EndHide(generation)) return false;
+  OnHideEnd();
+  gameObject().SetActive(false);
+  return true;
+}
+
 void UIEntity::OnDisable() {
   showtimeDisposables_.Clear();
   buttonsBindingsDisposables_.Clear();

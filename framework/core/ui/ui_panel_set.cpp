@@ -1,6 +1,7 @@
 #include "framework/core/ui/ui_panel_set.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/scene_object.hpp"
 
@@ -21,15 +22,15 @@ engine::Task<> UIPanelSet::Display(const engine::TypeKey& panelType) {
 
 engine::Task<> UIPanelSet::Display(UIPanel& panel) {
   if (IsShown(panel)) co_return;
+  // Animations may outlive the objects: every step after a wait checks that they still exist.
   engine::Ref<engine::Object> owner = owner_;
   engine::Ref<UIPanel> ref(&panel);
   panel.gameObject().SetActive(true);
   _showedPanels.push_back(ref);
-  panel.OnShowBegin();
+  const std::uint64_t generation = panel.BeginShow();
   co_await panel.ShowAnimation();
   if (!owner || !ref) co_return;
-  panel.ShowAnimationDisposables().Clear();
-  if (IsShown(panel)) panel.OnShowEnd();
+  panel.EndShow(generation);
 }
 
 engine::Task<> UIPanelSet::Hide(UIPanel& panel, bool withAnimation) {
@@ -39,16 +40,10 @@ engine::Task<> UIPanelSet::Hide(UIPanel& panel, bool withAnimation) {
   _showedPanels.erase(it);
   engine::Ref<engine::Object> owner = owner_;
   engine::Ref<UIPanel> ref(&panel);
-  panel.ShowtimeDisposables().Clear();
-  panel.ButtonsBindingsDisposables().Clear();
-  panel.OnHideBegin();
+  const std::uint64_t generation = panel.BeginHide();
   if (withAnimation) co_await panel.HideAnimation();
   if (!owner || !ref) co_return;
-  panel.HideAnimationDisposables().Clear();
-  // Displayed again while the animation ran: it stays on screen.
-  if (IsShown(panel)) co_return;
-  panel.OnHideEnd();
-  panel.gameObject().SetActive(false);
+  panel.EndHide(generation);
 }
 
 void UIPanelSet::HideAll() { HideAtOnce(_showedPanels); }

@@ -32,16 +32,13 @@ engine::Task<> UIWindowStack::Show(UIWindow& window, bool push) {
   panels_.HideWindowDependent(accompanying);
   window.gameObject().SetActive(true);
   if (push) _windowsStack.push_back(ref);
-  window.OnShowBegin();
+  const std::uint64_t generation = window.BeginShow();
   _currentWindow = ref;
-  ++_windowShows;
   for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
     panels_.Display(*type).Forget();
   co_await window.ShowAnimation();
   if (!owner || !ref) co_return;
-  window.ShowAnimationDisposables().Clear();
-  // Hidden while the animation ran: its show has no end.
-  if (_currentWindow.Value().Get() == &window) window.OnShowEnd();
+  window.EndShow(generation);
 }
 
 engine::Task<> UIWindowStack::Hide(UIWindow& window, bool withAnimation) {
@@ -51,17 +48,11 @@ engine::Task<> UIWindowStack::Hide(UIWindow& window, bool withAnimation) {
   }
   engine::Ref<engine::Object> owner = owner_;
   engine::Ref<UIWindow> ref(&window);
-  window.ShowtimeDisposables().Clear();
-  window.ButtonsBindingsDisposables().Clear();
-  window.OnHideBegin();
-  const std::uint64_t showsBefore = _windowShows;
+  const std::uint64_t generation = window.BeginHide();
   if (withAnimation) co_await window.HideAnimation();
   if (!owner || !ref) co_return;
-  window.HideAnimationDisposables().Clear();
-  // Opened again while the animation ran: it stays on screen.
-  if (_windowShows != showsBefore && _currentWindow.Value().Get() == &window) co_return;
-  window.OnHideEnd();
-  window.gameObject().SetActive(false);
+  // Shown again or hidden by another call while the animation ran: that call has the window now.
+  if (!window.EndHide(generation)) co_return;
   // Another window may have been opened over it while it hid; that one stays current.
   if (_currentWindow.Value().Get() == &window) _currentWindow = engine::Ref<UIWindow>();
 }

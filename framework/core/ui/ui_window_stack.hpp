@@ -4,7 +4,6 @@
 // last, until it is hidden. The stack and the current window change at once at their steps, so a call
 // made while an animation runs sees them.
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/async/task.hpp"
@@ -50,8 +49,6 @@ class UIWindowStack {
   const UIManagerLog& log_;
   std::vector<engine::Ref<UIWindow>> _windowsStack;
   engine::ObservableValue<engine::Ref<UIWindow>> _currentWindow;
-  // Counts the windows made current; a hide that waited tells by it whether its window was shown again.
-  std::uint64_t _windowShows = 0;
 };
 
 }  // namespace corvane

@@ -446,6 +446,10 @@ class UIManagerOverlapTest : public UITest {
   static bool Has(const Steps& steps, const std::string& step) {
     return std::find(steps.begin(), steps.end(), step) != steps.end();
   }
+  // Steps that start with `step`, whatever follows ("OnHideEnd" counts "OnHideEnd active=0" too).
+  static long Count(const Steps& steps, const std::string& step) {
+    return std::count_if(steps.begin(), steps.end(), [&](const std::string& s) { return s.rfind(step, 0) == 0; });
+  }
 };
 
 TEST_F(UIManagerOverlapTest, APanelDisplayedAgainDuringItsHideAnimationStaysShown) {
@@ -529,6 +533,65 @@ TEST_F(UIManagerOverlapTest, ClosingTheCurrentWindowWhileAnotherOpensLeavesOnlyT
   EXPECT_TRUE(m.WindowsStack().empty());
   EXPECT_FALSE(gameplay.gameObject().activeSelf());
   EXPECT_FALSE(main.gameObject().activeSelf());
+}
+
+// Two hides of one entity overlap; only the one that began last ends it.
+TEST_F(UIManagerOverlapTest, OverlappingHidesEndTheEntityOnce) {
+  {
+    SCOPED_TRACE("a panel hidden, shown and hidden again while the first hide animates");
+    UIManager& m = MakeReadyManager();
+    UIPTestPlain& plain = Get<UIPTestPlain>(m);
+    plain.Display().Forget();
+    plain.hideGate.emplace();
+    engine::Task<> first = plain.Hide();
+    plain.Display().Forget();
+    engine::Task<> second = plain.Hide();
+    TakeJournal();
+    plain.hideGate->TrySetResult();
+    EXPECT_TRUE(first.IsCompleted());
+    EXPECT_TRUE(second.IsCompleted());
+    Steps steps = TakeJournal();
+    EXPECT_EQ(Count(steps, "UIPPlain:OnHideEnd"), 1);
+    EXPECT_FALSE(plain.gameObject().activeSelf());
+    EXPECT_FALSE(Listed(m, plain));
+    engine::Engine::Destroy(m.gameObject());
+    Frames(1);
+  }
+  {
+    SCOPED_TRACE("a window closed while another opening hides it");
+    UIManager& m = MakeReadyManager();
+    UIWTestMain& main = Get<UIWTestMain>(m);
+    main.Open().Forget();
+    main.hideGate.emplace();
+    engine::Task<> open = Get<UIWTestGameplay>(m).Open();
+    engine::Task<> close = m.CloseCurrentWindow(true);
+    TakeJournal();
+    main.hideGate->TrySetResult();
+    EXPECT_TRUE(open.IsCompleted());
+    EXPECT_TRUE(close.IsCompleted());
+    Steps steps = TakeJournal();
+    EXPECT_EQ(Count(steps, "UIWMain:OnHideEnd"), 1);
+    EXPECT_FALSE(main.gameObject().activeSelf());
+  }
+}
+
+// Shown, hidden without animation and shown again while the first show animates: the first show's end
+// belongs to a show that is over.
+TEST_F(UIManagerOverlapTest, OnlyTheLatestShowEnds) {
+  UIManager& m = MakeReadyManager();
+  UIPTestPlain& plain = Get<UIPTestPlain>(m);
+  engine::TaskCompletionSource<> firstGate;
+  plain.showGate = firstGate;
+  plain.Display().Forget();
+  plain.Hide(false).Forget();
+  plain.showGate.emplace();
+  plain.Display().Forget();
+  TakeJournal();
+  firstGate.TrySetResult();
+  EXPECT_FALSE(Has(TakeJournal(), "UIPPlain:OnShowEnd"));
+  plain.showGate->TrySetResult();
+  EXPECT_EQ(TakeJournal(), (Steps{"UIPPlain:show animation cleared", "UIPPlain:OnShowEnd"}));
+  EXPECT_TRUE(Listed(m, plain));
 }
 
 TEST_F(UIManagerOverlapTest, AnimationsEndingAfterTheManagerWasRemovedLeaveItAlone) {
