@@ -22,6 +22,12 @@ engine::Task<> UIWindowStack::Open(UIWindow& window, bool withPrev) {
   engine::Ref<UIWindow> ref(&window);
   if (UIWindow* current = _currentWindow.Value().Get()) co_await Hide(*current, withPrev);
   if (!owner || !ref) co_return;
+  // Opened again by another call while that hide waited, a window is current and on top once more: it
+  // gives way too, so that one window stays on screen.
+  if (UIWindow* again = _currentWindow.Value().Get(); again && again->showState().onScreen() && OnTop(*again)) {
+    co_await Hide(*again, withPrev);
+    if (!owner || !ref) co_return;
+  }
   co_await Show(window, true);
 }
 

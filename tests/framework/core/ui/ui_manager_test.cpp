@@ -535,6 +535,35 @@ TEST_F(UIManagerOverlapTest, ClosingTheCurrentWindowWhileAnotherOpensLeavesOnlyT
   EXPECT_FALSE(main.gameObject().activeSelf());
 }
 
+// The window that another opening waits for is opened again at once: the opening that comes last to
+// its show hides it again, so one window stays on screen.
+TEST_F(UIManagerOverlapTest, AWindowReopenedWhileAnotherOpensGivesWayToIt) {
+  UIManager& m = MakeReadyManager();
+  UIWTestMain& main = Get<UIWTestMain>(m);
+  UIWTestGameplay& gameplay = Get<UIWTestGameplay>(m);
+  main.Open().Forget();
+  main.hideGate.emplace();
+  engine::Task<> open = gameplay.Open();
+  m.OpenWindow(main, false).Forget();
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &main);
+  TakeJournal();
+  main.hideGate->TrySetResult();
+  EXPECT_TRUE(open.IsCompleted());
+  Steps steps = TakeJournal();
+  EXPECT_FALSE(main.gameObject().activeSelf());
+  EXPECT_TRUE(Has(steps, "UIWMain:OnHideEnd active=1"));
+  EXPECT_TRUE(gameplay.gameObject().activeSelf());
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &gameplay);
+  // Every opening pushed: closing the gameplay window shows the main one again.
+  ASSERT_EQ(m.WindowsStack().size(), 3u);
+  EXPECT_EQ(m.WindowsStack().back().Get(), &gameplay);
+  main.hideGate.reset();
+  gameplay.Close(false).Forget();
+  EXPECT_TRUE(main.gameObject().activeSelf());
+  EXPECT_FALSE(gameplay.gameObject().activeSelf());
+  EXPECT_EQ(m.CurrentWindow().Value().Get(), &main);
+}
+
 // Two hides of one entity overlap; only the one that began last ends it.
 TEST_F(UIManagerOverlapTest, OverlappingHidesEndTheEntityOnce) {
   {
