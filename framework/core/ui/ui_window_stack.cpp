@@ -1,5 +1,6 @@
 #include "framework/core/ui/ui_window_stack.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,8 +71,10 @@ engine::Task<> UIWindowStack::Close(UIWindow& window, bool withAnimation) {
   }
   engine::Ref<engine::Object> owner = owner_;
   const std::size_t entry = _windowsStack.size() - 1;
+  _closing.emplace_back(&window);
   co_await Hide(window, withAnimation);
   if (!owner) co_return;
+  EndClosing(window);
   if (!OnTop(window)) {
     // A window opened over it while it hid is the one shown now: only this window's own entry goes.
     if (entry < _windowsStack.size() && _windowsStack[entry].Get() == &window)
@@ -80,12 +83,27 @@ engine::Task<> UIWindowStack::Close(UIWindow& window, bool withAnimation) {
   }
   _windowsStack.pop_back();
   if (!_windowsStack.empty()) {
-    // Opened again while it hid, it is already the one shown: its reopening pushed it once more.
+    // The window below is shown again unless another call has it in hand: opened again while this one
+    // hid, it is on screen already (its opening pushed it once more); still being closed (a window
+    // stacked twice and closed twice), the close that ends last shows what is below.
     UIWindow* top = _windowsStack.back().Get();
-    if (top && top != _currentWindow.Value().Get()) Show(*top, false).Forget();
+    if (top && top->showState().phase() == UIShowState::Phase::Hidden && !Closing(*top)) Show(*top, false).Forget();
   } else {
     panels_.HideWindowDependent();
   }
+}
+
+bool UIWindowStack::Closing(const UIWindow& window) const {
+  return std::any_of(_closing.begin(), _closing.end(),
+                     [&window](const engine::Ref<UIWindow>& w) { return w.Get() == &window; });
+}
+
+void UIWindowStack::EndClosing(const UIWindow& window) {
+  auto it = std::find_if(_closing.begin(), _closing.end(),
+                         [&window](const engine::Ref<UIWindow>& w) { return w.Get() == &window; });
+  if (it != _closing.end()) _closing.erase(it);
+  // Closes of windows destroyed while they hid end nowhere else.
+  std::erase_if(_closing, [](const engine::Ref<UIWindow>& w) { return !w; });
 }
 
 engine::Task<> UIWindowStack::CloseCurrent(bool withAnimation) {

@@ -42,6 +42,8 @@ class UIWindowStack {
  private:
   engine::Task<> Show(UIWindow& window, bool push);
   bool OnTop(const UIWindow& window) const { return !_windowsStack.empty() && _windowsStack.back().Get() == &window; }
+  bool Closing(const UIWindow& window) const;
+  void EndClosing(const UIWindow& window);
 
   engine::Ref<engine::Object> owner_;
   UIEntityRegistry& entities_;
@@ -49,6 +51,8 @@ class UIWindowStack {
   const UIManagerLog& log_;
   std::vector<engine::Ref<UIWindow>> _windowsStack;
   engine::ObservableValue<engine::Ref<UIWindow>> _currentWindow;
+  // One entry per close under way, from its start to the end of its hide.
+  std::vector<engine::Ref<UIWindow>> _closing;
 };
 
 }  // namespace corvane

@@ -535,6 +535,52 @@ TEST_F(UIManagerOverlapTest, ClosingTheCurrentWindowWhileAnotherOpensLeavesOnlyT
   EXPECT_FALSE(main.gameObject().activeSelf());
 }
 
+// Back pressed twice on a window that was opened twice: each close takes one entry off the stack, and
+// the window is not shown again for the entry that the other close takes.
+TEST_F(UIManagerOverlapTest, TwoClosesOfAWindowStackedTwiceTakeBothEntries) {
+  struct Case {
+    const char* why;
+    bool gameplayBelow;         // what the second close uncovers
+    bool secondWithAnimation;   // false: the second close ends first, while the first still animates
+  };
+  for (const Case& c : {Case{"both animate, nothing below", false, true},
+                        Case{"the second ends first, nothing below", false, false},
+                        Case{"both animate, a window below", true, true},
+                        Case{"the second ends first, a window below", true, false}}) {
+    SCOPED_TRACE(c.why);
+    UIManager& m = MakeReadyManager();
+    UIWTestMain& main = Get<UIWTestMain>(m);
+    UIWTestGameplay& gameplay = Get<UIWTestGameplay>(m);
+    if (c.gameplayBelow) gameplay.Open().Forget();
+    main.Open().Forget();
+    main.Open().Forget();
+    main.hideGate.emplace();
+    TakeJournal();
+    engine::Task<> first = main.Close();
+    engine::Task<> second = main.Close(c.secondWithAnimation);
+    main.hideGate->TrySetResult();
+    EXPECT_TRUE(first.IsCompleted());
+    EXPECT_TRUE(second.IsCompleted());
+    Steps steps = TakeJournal();
+    EXPECT_FALSE(main.gameObject().activeSelf());
+    EXPECT_EQ(Count(steps, "UIWMain:OnHideEnd"), 1);
+    EXPECT_EQ(Count(steps, "UIWMain:OnShowBegin"), 0);
+    if (c.gameplayBelow) {
+      ASSERT_EQ(m.WindowsStack().size(), 1u);
+      EXPECT_EQ(m.WindowsStack()[0].Get(), &gameplay);
+      EXPECT_EQ(m.CurrentWindow().Value().Get(), &gameplay);
+      EXPECT_TRUE(gameplay.gameObject().activeSelf());
+      EXPECT_EQ(Count(steps, "UIWGameplay:OnShowBegin"), 1);
+    } else {
+      EXPECT_TRUE(m.WindowsStack().empty());
+      EXPECT_EQ(m.CurrentWindow().Value().Get(), nullptr);
+      EXPECT_FALSE(Get<UIPTestHud>(m).gameObject().activeSelf());
+    }
+    engine::Engine::Destroy(m.gameObject());
+    Frames(1);
+  }
+}
+
 // The window that another opening waits for is opened again at once: the opening that comes last to
 // its show hides it again, so one window stays on screen.
 TEST_F(UIManagerOverlapTest, AWindowReopenedWhileAnotherOpensGivesWayToIt) {
