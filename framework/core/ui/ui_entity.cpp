@@ -47,8 +47,7 @@ std::uint64_t UIEntity::BeginShow() {
 }
 
 bool UIEntity::EndShow(std::uint64_t generation) {
-  if (showState_.IsCurrent(generation) || showState_.phase() != UIShowState::Phase::Showing)
-    showAnimationDisposables_.Clear();
+  ReleaseAnimationBag(generation, showAnimationDisposables_, UIShowState::Phase::Showing);
   if (!showState_.EndShow(generation)) return false;
   OnShowEnd();
   return true;
@@ -63,12 +62,16 @@ std::uint64_t UIEntity::BeginHide() {
 }
 
 bool UIEntity::EndHide(std::uint64_t generation) {
-  if (showState_.IsCurrent(generation) || showState_.phase() != UIShowState::Phase::Hiding)
-    hideAnimationDisposables_.Clear();
+  ReleaseAnimationBag(generation, hideAnimationDisposables_, UIShowState::Phase::Hiding);
   if (!showState_.EndHide(generation)) return false;
   OnHideEnd();
   gameObject().SetActive(false);
   return true;
+}
+
+void UIEntity::ReleaseAnimationBag(std::uint64_t generation, engine::SubscriptionBag& bag, UIShowState::Phase running) {
+  // A show (or hide) begun since has filled the bag for its own animation, which still runs.
+  if (showState_.IsCurrent(generation) || showState_.phase() != running) bag.Clear();
 }
 
 void UIEntity::OnDisable() {

@@ -71,6 +71,9 @@ class UIEntity : public MBWithLog {
   bool EndShow(std::uint64_t generation);
   std::uint64_t BeginHide();
   bool EndHide(std::uint64_t generation);
+  // Clears the bag of the animation begun as `generation`, which has finished; `running` names the
+  // phase (showing or hiding) in which a newer animation of the same kind would own the bag.
+  void ReleaseAnimationBag(std::uint64_t generation, engine::SubscriptionBag& bag, UIShowState::Phase running);
 
   static engine::Task<> ResolveManagerAndBindButtons(engine::Ref<UIEntity> self);
   void BindButtons();
