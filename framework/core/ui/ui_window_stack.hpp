@@ -3,6 +3,10 @@
 // stack; only a close pops, and only the window on top. At most one window is current: the one opened
 // last, until it is hidden. The stack and the current window change at once at their steps, so a call
 // made while an animation runs sees them.
+//
+// Where calls overlap, one window stays on screen: an opening that waited for the current window's hide
+// also hides a window that another call opened meanwhile, and of two closes of a window stacked twice,
+// the one that ends last shows what is below.
 
 #include <vector>
 
@@ -33,7 +37,9 @@ class UIWindowStack {
   engine::Task<> Open(const engine::TypeKey& windowType, bool withPreviousWindowCloseAnimation);
   // Hides the current window first, then pushes and shows this one with its accompanying panels.
   engine::Task<> Open(UIWindow& window, bool withPreviousWindowCloseAnimation);
-  // Refused with a warning unless the window is on top; shows the window below again, if any.
+  // Refused with a warning unless the window is on top. Pops it and shows the window below again, unless
+  // that one is on screen already or still being closed; on an empty stack, hides the window-dependent
+  // panels.
   engine::Task<> Close(UIWindow& window, bool withAnimation);
   engine::Task<> CloseCurrent(bool withAnimation);
   // Refused with a warning unless the window is on top; leaves the stack as it is.
