@@ -15,6 +15,7 @@ Entity::~Entity() {
       entry.component->cataloguedIn_ = nullptr;
       entry.component->ownerCatalogues_ = false;
     }
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->EntityGone(*this);
   Leave();
 }
 
@@ -40,7 +41,12 @@ void Entity::OnDisable() {
   if (EntitiesContainer* container = entitiesContainer_.Get()) container->UnregisterEntity(*this);
 }
 
-void Entity::OnDestroy() { Leave(); }
+void Entity::OnDestroy() {
+  // A hook that destroys the entity at once while its leaving is being announced: the listeners not told
+  // yet hear of it now, while it is whole.
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->EntityDestroying(*this);
+  Leave();
+}
 
 void Entity::SetNeedToUpdateRegistration(bool value) {
   needToUpdateRegistration_ = value;
