@@ -32,9 +32,10 @@ void Entity::OnCreate() {
 void Entity::OnEnable() {
   EntitiesContainer* container = entitiesContainer_.Get();
   if (!container) return;
-  container->RegisterEntity(*this);
-  // A flag raised while the entity was away is served now that it is back.
+  // A flag raised while the entity was away is served now that it is back. Queued first: a hook told of
+  // the registration may destroy the entity at once, and nothing of it is touched after that.
   if (needToUpdateRegistration_) Queue();
+  container->RegisterEntity(*this);
 }
 
 void Entity::OnDisable() {

@@ -40,7 +40,16 @@ class EntityAnnouncer::Scope {
 };
 
 EntityAnnouncer::EntityAnnouncer() = default;
-EntityAnnouncer::~EntityAnnouncer() = default;
+EntityAnnouncer::~EntityAnnouncer() {
+  // The handlers go while the lists are still whole but empty: one that owns a handle of another
+  // listener disposes it here, and finds nothing to remove.
+  std::vector<std::unique_ptr<Handler>> handlers = std::move(handlers_);
+  std::vector<std::unique_ptr<Handler>> retired = std::move(retired_);
+  handlers_.clear();
+  retired_.clear();
+  listeners_.clear();
+  ++depth_;
+}
 
 std::uint64_t EntityAnnouncer::AddWatcher(OnEntitySystem& system) {
   const TypeSet& required = system.RequiredComponents();

@@ -71,17 +71,21 @@ class ESAlert final : public TracingSystem {
   CORVANE_ON_ENTITIES_WITHOUT_COMPONENTS(CStunned)
 };
 
-// Filters on CA and opens when the test says so.
-class ESLate final : public TracingSystem {
-  ENGINE_OBJECT(ESLate, TracingSystem)
-  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
-
+// A system whose initialisation waits until the test opens its gate.
+template <class Base>
+class Gated : public Base {
  public:
   engine::TaskCompletionSource<> gate;
   Task<> OnSystemEnable() override {
     gate = engine::TaskCompletionSource<>();
     return gate.GetTask();
   }
+};
+
+// Filters on CA and opens when the test says so.
+class ESLate final : public Gated<TracingSystem> {
+  ENGINE_OBJECT(ESLate, Gated<TracingSystem>)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
 };
 
 // Sends every entity away again from inside its own entry hook.
@@ -174,16 +178,9 @@ class ESKillerOnA final : public KillingSystem {
   CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
 };
 // Kills during its initialisation pass, which waits for the test.
-class ESLateKiller final : public KillingSystem {
-  ENGINE_OBJECT(ESLateKiller, KillingSystem)
+class ESLateKiller final : public Gated<KillingSystem> {
+  ENGINE_OBJECT(ESLateKiller, Gated<KillingSystem>)
   CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
-
- public:
-  engine::TaskCompletionSource<> gate;
-  Task<> OnSystemEnable() override {
-    gate = engine::TaskCompletionSource<>();
-    return gate.GetTask();
-  }
 };
 
 class ESOnA final : public TracingSystem {
