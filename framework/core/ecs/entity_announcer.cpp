@@ -29,7 +29,7 @@ class EntityAnnouncer::Scope {
   }
   ~Scope() {
     announcer_.innermost_ = delivery_.outer;
-    if (--announcer_.depth_ == 0) announcer_.Settle();
+    if (--announcer_.depth_ == 0 && (announcer_.holes_ || !announcer_.retired_.empty())) announcer_.Settle();
   }
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
@@ -48,44 +48,45 @@ EntityAnnouncer::~EntityAnnouncer() {
   handlers_.clear();
   retired_.clear();
   listeners_.clear();
+  ids_.clear();
   ++depth_;
 }
 
 std::uint64_t EntityAnnouncer::AddWatcher(OnEntitySystem& system) {
   const TypeSet& required = system.RequiredComponents();
   const TypeSet& excluded = system.ExcludedComponents();
-  const std::uint64_t id = nextId_++;
-  listeners_.push_back(Listener{required.FirstWord(), excluded.FirstWord(), &system,
-                                nullptr, id, system.slot_, EntityAnnouncementKind::Registered,
+  listeners_.push_back(Listener{required.FirstWord(), excluded.FirstWord(), &system, system.slot_,
+                                EntityAnnouncementKind::Registered, true,
                                 required.AnyBeyondFirstWord() || excluded.AnyBeyondFirstWord()});
+  ids_.push_back(nextId_++);
   IndexListener(static_cast<std::uint32_t>(listeners_.size() - 1));
-  return id;
+  return ids_.back();
 }
 
 std::uint64_t EntityAnnouncer::AddSubscriber(EntityAnnouncementKind kind, Handler handler) {
   if (!handler) return 0;
-  const std::uint64_t id = nextId_++;
   handlers_.push_back(std::make_unique<Handler>(std::move(handler)));
-  listeners_.push_back(Listener{0, 0, nullptr, handlers_.back().get(), id, 0, kind, false});
+  listeners_.push_back(Listener{0, 0, handlers_.back().get(), 0, kind, false, false});
+  ids_.push_back(nextId_++);
   IndexListener(static_cast<std::uint32_t>(listeners_.size() - 1));
-  return id;
+  return ids_.back();
 }
 
 void EntityAnnouncer::Remove(std::uint64_t id) noexcept {
-  for (Listener& l : listeners_) {
-    if (l.id != id || (!l.system && !l.handler)) continue;
-    if (l.handler) {
+  for (std::size_t at = 0; at < listeners_.size(); ++at) {
+    Listener& l = listeners_[at];
+    if (ids_[at] != id || !l.target) continue;
+    if (Handler* handler = l.handler()) {
       // Kept until no delivery runs: it may be the one executing now.
       for (std::size_t i = 0; i < handlers_.size(); ++i) {
-        if (handlers_[i].get() != l.handler) continue;
+        if (handlers_[i].get() != handler) continue;
         retired_.push_back(std::move(handlers_[i]));
         handlers_[i] = std::move(handlers_.back());
         handlers_.pop_back();
         break;
       }
     }
-    l.system = nullptr;
-    l.handler = nullptr;
+    l.target = nullptr;
     holes_ = true;
     break;
   }
@@ -94,39 +95,81 @@ void EntityAnnouncer::Remove(std::uint64_t id) noexcept {
 
 std::size_t EntityAnnouncer::SubscriberCount(EntityAnnouncementKind kind) const {
   std::size_t n = 0;
-  for (const Listener& l : listeners_) n += l.handler && l.kind == kind;
+  for (const Listener& l : listeners_) n += l.handler() && l.kind == kind;
   return n;
+}
+
+// The system's own test, on the copy of its filter: most announcements change nothing for it, and that
+// case stays inline in the walks. True when it called the system, whose hooks may have changed anything.
+inline bool EntityAnnouncer::TellWatcherOfUpdate(Entity& entity, std::uint64_t types, const Listener& l) {
+  auto* system = static_cast<OnEntitySystem*>(l.target);
+  if (l.beyond) {
+    system->HandleUpdated(entity);
+    return true;
+  }
+  const bool suited = ((l.required & ~types) | (l.excluded & types)) == 0;
+  const bool affected = (entity.SystemState(l.slot) & OnEntitySystem::kAffected) != 0;
+  if (suited == affected) return false;
+  system->Switch(entity, suited);
+  return true;
 }
 
 void EntityAnnouncer::Registered(Entity& entity) {
   EndDeliveries(entity, Leaving);
-  Delivery d{&entity, nullptr, EntityAnnouncementKind::Registered, kEveryType, true, 0, listeners_.size(), 0, 0, nullptr};
+  Delivery d(&entity, EntityAnnouncementKind::Registered);
+  d.end = listeners_.size();
   Scope scope(*this, d);
   WalkAll(d);
 }
 
 void EntityAnnouncer::Unregistered(Entity& entity) {
   EndDeliveries(entity, JoiningOrUpdate);
-  Delivery d{&entity, nullptr, EntityAnnouncementKind::Unregistered, kEveryType, true, 0, listeners_.size(), 0, 0, nullptr};
+  Delivery d(&entity, EntityAnnouncementKind::Unregistered);
+  d.end = listeners_.size();
   Scope scope(*this, d);
   WalkAll(d);
 }
 
 void EntityAnnouncer::Updated(Entity& entity, std::uint64_t changed, bool changedBeyond) {
-  Delivery d{&entity, nullptr, EntityAnnouncementKind::RegistrationUpdated, changed, changedBeyond, 0, 0, 0, 0, nullptr};
   // One changed type (the usual switch); tested by hand: without POPCNT has_single_bit is a library call.
   if (changed != kEveryType && !changedBeyond && changed != 0 && (changed & (changed - 1)) == 0) {
-    d.watchers = &watchersOfType_[static_cast<std::size_t>(std::countr_zero(changed))];
-    d.end = d.watchers->size();
-    d.endSubscriber = updateSubscribers_.size();
-    if (d.end == 0 && d.endSubscriber == 0) return;
+    // The watchers naming the type and the update subscribers, by their place in the list: a run of
+    // watchers up to the next subscriber, that subscriber, and so on (one run when none subscribed).
+    // Never resumed (only a leaving is), so the cursors stay here; only a call may end the delivery or
+    // change the entity's types.
+    const std::vector<std::uint32_t>& watchers = watchersOfType_[static_cast<std::size_t>(std::countr_zero(changed))];
+    const std::size_t end = watchers.size();
+    const std::size_t endSubscriber = updateSubscribers_.size();
+    if (end == 0 && endSubscriber == 0) return;
+    Delivery d(&entity, EntityAnnouncementKind::RegistrationUpdated);
     Scope scope(*this, d);
-    WalkOneType(d);
-    return;
+    std::uint64_t types = entity.EnabledComponents().FirstWord();
+    std::size_t i = 0;
+    for (std::size_t j = 0;; ++j) {
+      const std::uint32_t subscriber = j < endSubscriber ? updateSubscribers_[j] : kNoPosition;
+      for (; i < end; ++i) {
+        const std::uint32_t at = watchers[i];
+        if (at > subscriber) break;
+        const Listener l = listeners_[at];
+        if (!l.target || !TellWatcherOfUpdate(entity, types, l)) continue;
+        if (!d.entity) return;
+        types = entity.EnabledComponents().FirstWord();
+      }
+      if (subscriber == kNoPosition) return;
+      if (void* handler = listeners_[subscriber].target) {
+        Entity* announced = &entity;
+        (*static_cast<Handler*>(handler))(announced);
+        if (!d.entity) return;
+        types = entity.EnabledComponents().FirstWord();
+      }
+    }
   }
   // A recomputation that changed nothing reaches only the subscribers.
   if (changed == 0 && !changedBeyond && updateSubscribers_.empty()) return;
+  Delivery d(&entity, EntityAnnouncementKind::RegistrationUpdated);
   d.end = listeners_.size();
+  d.changed = changed;
+  d.changedBeyond = changedBeyond;
   Scope scope(*this, d);
   WalkAll(d);
 }
@@ -147,83 +190,46 @@ void EntityAnnouncer::EndDeliveries(const Entity& entity, bool (*which)(EntityAn
 }
 
 void EntityAnnouncer::WalkAll(Delivery& d) {
-  // Listeners that join meanwhile land past d.end; removed ones turn empty where they stand. Each is
-  // copied before its call: the call may add listeners (and move the list).
+  // Listeners that join meanwhile land past d.end; removed ones turn empty where they stand. What a
+  // listener's call needs is read before the call: it may add listeners (and move the list).
+  const EntityAnnouncementKind kind = d.kind;
+  if (kind != EntityAnnouncementKind::RegistrationUpdated) {
+    const bool joining = kind == EntityAnnouncementKind::Registered;
+    while (d.entity && d.next < d.end) {
+      const Listener& l = listeners_[d.next++];
+      void* target = l.target;
+      if (!target) continue;
+      if (l.watcher) {
+        auto* system = static_cast<OnEntitySystem*>(target);
+        if (joining) {
+          system->HandleRegistered(*d.entity);
+        } else {
+          system->HandleUnregistered(*d.entity);
+        }
+      } else if (l.kind == kind) {
+        (*static_cast<Handler*>(target))(d.entity);
+      }
+    }
+    return;
+  }
+  std::uint64_t types = d.entity->EnabledComponents().FirstWord();
   while (d.entity && d.next < d.end) {
     const Listener l = listeners_[d.next++];
-    if (l.system) {
-      if (d.kind != EntityAnnouncementKind::RegistrationUpdated) {
-        Tell(d, l);
-        continue;
-      }
+    if (!l.target) continue;
+    if (l.watcher) {
       // A filter that names no changed type gives the same answer as before (a system without filters
       // names none, so only joining and leaving reach it).
       if (d.changed != kEveryType && ((l.required | l.excluded) & d.changed) == 0 && !(l.beyond && d.changedBeyond))
         continue;
-      Tell(d, l);
-    } else if (l.handler && l.kind == d.kind) {
-      Tell(d, l);
-    }
-  }
-}
-
-void EntityAnnouncer::WalkOneType(Delivery& d) {
-  const std::vector<std::uint32_t>& watchers = *d.watchers;
-  if (d.endSubscriber == 0) {
-    // Nobody subscribed to recomputations: the watchers naming the type, and nothing to merge.
-    while (d.entity && d.next < d.end) {
-      const Listener l = listeners_[watchers[d.next++]];
-      if (l.system) TellWatcherOfUpdate(*d.entity, l);
-    }
-    return;
-  }
-  // The watchers naming the type and the update subscribers, merged by their place in the list.
-  while (d.entity) {
-    const std::uint32_t watcher = d.next < d.end ? watchers[d.next] : kNoPosition;
-    const std::uint32_t subscriber = d.nextSubscriber < d.endSubscriber ? updateSubscribers_[d.nextSubscriber] : kNoPosition;
-    if (watcher == kNoPosition && subscriber == kNoPosition) return;
-    if (watcher < subscriber) {
-      ++d.next;
-      const Listener l = listeners_[watcher];
-      if (l.system) TellWatcherOfUpdate(*d.entity, l);
+      if (!TellWatcherOfUpdate(*d.entity, types, l)) continue;
+    } else if (l.kind == kind) {
+      (*static_cast<Handler*>(l.target))(d.entity);
     } else {
-      ++d.nextSubscriber;
-      const Listener l = listeners_[subscriber];
-      if (l.handler) Tell(d, l);
+      continue;
     }
+    // Something ran: the delivery may be over, and the entity's types may have changed.
+    if (d.entity) types = d.entity->EnabledComponents().FirstWord();
   }
-}
-
-void EntityAnnouncer::Tell(Delivery& d, const Listener& l) {
-  Entity* entity = d.entity;
-  if (l.handler) {
-    (*l.handler)(entity);
-    return;
-  }
-  switch (d.kind) {
-    case EntityAnnouncementKind::Registered:
-      l.system->HandleRegistered(*entity);
-      break;
-    case EntityAnnouncementKind::Unregistered:
-      l.system->HandleUnregistered(*entity);
-      break;
-    case EntityAnnouncementKind::RegistrationUpdated:
-      TellWatcherOfUpdate(*entity, l);
-      break;
-  }
-}
-
-void EntityAnnouncer::TellWatcherOfUpdate(Entity& entity, const Listener& l) {
-  if (l.beyond) {
-    l.system->HandleUpdated(entity);
-    return;
-  }
-  // The system's own test, on the copy of its filter and the entity's current types (an earlier hook
-  // may have changed them): most announcements change nothing for it.
-  const std::uint64_t types = entity.EnabledComponents().FirstWord();
-  const bool suited = ((l.required & ~types) | (l.excluded & types)) == 0;
-  const bool affected = (entity.SystemState(l.slot) & OnEntitySystem::kAffected) != 0;
-  if (suited != affected) l.system->Switch(entity, suited);
 }
 
 void EntityAnnouncer::Settle() noexcept {
@@ -232,9 +238,13 @@ void EntityAnnouncer::Settle() noexcept {
     if (holes_) {
       holes_ = false;
       std::size_t kept = 0;
-      for (const Listener& l : listeners_)
-        if (l.system || l.handler) listeners_[kept++] = l;
+      for (std::size_t at = 0; at < listeners_.size(); ++at) {
+        if (!listeners_[at].target) continue;
+        listeners_[kept] = listeners_[at];
+        ids_[kept++] = ids_[at];
+      }
       listeners_.resize(kept);
+      ids_.resize(kept);
       for (auto& positions : watchersOfType_) positions.clear();
       updateSubscribers_.clear();
       for (std::uint32_t i = 0; i < listeners_.size(); ++i) IndexListener(i);
@@ -249,10 +259,11 @@ void EntityAnnouncer::Settle() noexcept {
 
 void EntityAnnouncer::IndexListener(std::uint32_t position) {
   const Listener& l = listeners_[position];
-  if (l.system) {
+  if (!l.target) return;
+  if (l.watcher) {
     for (std::uint64_t types = l.required | l.excluded; types != 0; types &= types - 1)
       watchersOfType_[static_cast<std::size_t>(std::countr_zero(types))].push_back(position);
-  } else if (l.handler && l.kind == EntityAnnouncementKind::RegistrationUpdated) {
+  } else if (l.kind == EntityAnnouncementKind::RegistrationUpdated) {
     updateSubscribers_.push_back(position);
   }
 }

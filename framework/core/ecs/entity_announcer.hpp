@@ -59,41 +59,41 @@ class EntityAnnouncer {
   void Gone(const Entity& entity) noexcept;
 
  private:
+  // 32 bytes: a recomputation copies one per watcher it visits.
   struct Listener {
     std::uint64_t required;  // watcher: its filter among the first 64 types
     std::uint64_t excluded;
-    OnEntitySystem* system;  // watcher; null for a subscriber or once removed
-    Handler* handler;        // subscriber; null for a watcher or once removed
-    std::uint64_t id;
-    std::uint32_t slot;           // watcher: the system's slot
+    void* target;            // the watcher's system or the subscriber's handler; null once removed
+    std::uint32_t slot;      // watcher: the system's slot
     EntityAnnouncementKind kind;  // subscriber: what it hears
-    bool beyond;                  // watcher: the filter names a later type, the system tests whole sets
+    bool watcher;
+    bool beyond;  // watcher: the filter names a later type, the system tests whole sets
+    Handler* handler() const { return watcher ? nullptr : static_cast<Handler*>(target); }
   };
   // One announcement being delivered; on the stack of the call that announces, chained to the one it is
-  // nested in.
+  // nested in. Only a whole walk keeps its place here (a leaving may be finished by another call); a
+  // recomputation's short walk keeps its cursors in registers.
   struct Delivery {
+    Delivery(Entity* e, EntityAnnouncementKind k) : entity(e), kind(k) {}
     Entity* entity;  // null once the delivery is over
-    Delivery* outer;
+    Delivery* outer = nullptr;
     EntityAnnouncementKind kind;
-    std::uint64_t changed;
-    bool changedBeyond;
-    std::size_t next;  // the next listener (whole walk) or the next watcher position (one changed type)
-    std::size_t end;
-    std::size_t nextSubscriber;  // one changed type: the next position among the update subscribers
-    std::size_t endSubscriber;
-    const std::vector<std::uint32_t>* watchers;  // one changed type: positions of the watchers naming it
+    std::size_t next = 0;  // whole walk: the next listener, and the end of the list as it began
+    std::size_t end = 0;
+    std::uint64_t changed = 0;  // whole walk of a recomputation: what changed
+    bool changedBeyond = false;
   };
   class Scope;
 
   void WalkAll(Delivery& d);
-  void WalkOneType(Delivery& d);
-  void Tell(Delivery& d, const Listener& l);
-  void TellWatcherOfUpdate(Entity& entity, const Listener& l);
+  // True when it called the system (whose hooks may have changed anything).
+  bool TellWatcherOfUpdate(Entity& entity, std::uint64_t types, const Listener& l);
   void EndDeliveries(const Entity& entity, bool (*which)(EntityAnnouncementKind)) noexcept;
   void Settle() noexcept;
   void IndexListener(std::uint32_t position);
 
   std::vector<Listener> listeners_;
+  std::vector<std::uint64_t> ids_;  // beside listeners_, place for place
   // The handlers of the subscribers; one removed during a delivery waits in retired_ until none runs.
   std::vector<std::unique_ptr<Handler>> handlers_;
   std::vector<std::unique_ptr<Handler>> retired_;

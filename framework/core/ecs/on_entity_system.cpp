@@ -126,17 +126,6 @@ void OnEntitySystem::TakeRegisteredEntities(const engine::CancellationToken& tok
   }
 }
 
-void OnEntitySystem::HandleRegistered(Entity& entity) {
-  if (!IsEntitySuited(entity) || IsAffected(entity)) return;
-  Add(entity);
-}
-
-void OnEntitySystem::HandleUnregistered(Entity& entity) {
-  // By the entity's own state rather than its suitability: an announcement cut short by a hook may
-  // have left the two apart, and a system must never keep an entity that left the registry.
-  Remove(entity);
-}
-
 void OnEntitySystem::Switch(Entity& entity, bool suited) {
   if (suited) {
     Add(entity);

@@ -137,8 +137,14 @@ class OnEntitySystem : public BaseSystem {
   static constexpr std::uint8_t kAffected = 1;
   static constexpr std::uint8_t kHasBag = 2;
 
-  void HandleRegistered(Entity& entity);
-  void HandleUnregistered(Entity& entity);
+  void HandleRegistered(Entity& entity) {
+    if (IsEntitySuited(entity) && !IsAffected(entity)) Add(entity);
+  }
+  // By the entity's own state rather than its suitability: an announcement cut short by a hook may
+  // have left the two apart, and a system must never keep an entity that left the registry.
+  void HandleUnregistered(Entity& entity) {
+    if (entity.SystemState(slot_) != 0) Remove(entity);
+  }
   // Most announcements change nothing for the system: that case stays in this one inline test.
   void HandleUpdated(Entity& entity) {
     const bool suited = IsEntitySuited(entity);
