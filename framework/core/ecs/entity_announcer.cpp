@@ -115,16 +115,17 @@ inline bool EntityAnnouncer::TellWatcherOfUpdate(Entity& entity, std::uint64_t t
 }
 
 void EntityAnnouncer::Registered(Entity& entity) {
-  EndDeliveries(entity, Leaving);
-  Delivery d(&entity, EntityAnnouncementKind::Registered);
-  d.end = listeners_.size();
-  Scope scope(*this, d);
-  WalkAll(d);
+  AnnounceToEveryone(entity, EntityAnnouncementKind::Registered, Leaving);
 }
 
 void EntityAnnouncer::Unregistered(Entity& entity) {
-  EndDeliveries(entity, JoiningOrUpdate);
-  Delivery d(&entity, EntityAnnouncementKind::Unregistered);
+  AnnounceToEveryone(entity, EntityAnnouncementKind::Unregistered, JoiningOrUpdate);
+}
+
+void EntityAnnouncer::AnnounceToEveryone(Entity& entity, EntityAnnouncementKind kind,
+                                         bool (*overtaken)(EntityAnnouncementKind)) {
+  EndDeliveries(entity, overtaken);
+  Delivery d(&entity, kind);
   d.end = listeners_.size();
   Scope scope(*this, d);
   WalkAll(d);

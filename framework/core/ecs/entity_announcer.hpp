@@ -85,6 +85,8 @@ class EntityAnnouncer {
   };
   class Scope;
 
+  // Joining and leaving: every listener, after the deliveries of the kinds it overtakes ended.
+  void AnnounceToEveryone(Entity& entity, EntityAnnouncementKind kind, bool (*overtaken)(EntityAnnouncementKind));
   void WalkAll(Delivery& d);
   // True when it called the system (whose hooks may have changed anything).
   bool TellWatcherOfUpdate(Entity& entity, std::uint64_t types, const Listener& l);
