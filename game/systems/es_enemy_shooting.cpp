@@ -66,8 +66,15 @@ engine::Task<> ESEnemyShooting::OnShoot(engine::Vec3 targetPosition, engine::Ref
   spawned->SetLocalPosition(engine::Vec3(0.f));
   spawned->LookAt(targetPosition);
 
-  // StartMove reaches the bullet only once CSEnemyBullets has registered it, at the end of this frame.
+  // StartMove reaches the bullet only once CSEnemyBullets has registered it. A reused bullet is
+  // registered at the end of this frame; a new instance made during this frame's update starts, and
+  // registers, only at the end of the next one: so wait one frame, and then while nobody listens yet.
   co_await engine::NextFrame();
+  for (int extra = 0; extra < MAX_EXTRA_FRAMES_FOR_REGISTRATION; ++extra) {
+    CEnemyBullet* b = bullet.Get();
+    if (!b || b->StartMove.SubscriberCount() > 0) break;
+    co_await engine::NextFrame();
+  }
   if (CEnemyBullet* b = bullet.Get()) b->StartMove.Execute({weapon, targetPosition});
   Sound::PlaySound(SoundTypes::Shoot);
 }

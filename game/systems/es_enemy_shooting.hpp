@@ -20,6 +20,9 @@ class ESEnemyShooting final : public corvane::OnEntitySystem {
   CORVANE_ON_ENTITIES_WITH_COMPONENTS(CEnemyWeapon)
 
  public:
+  // Frames a shot may wait, after the first, for its bullet's registration.
+  static constexpr int MAX_EXTRA_FRAMES_FOR_REGISTRATION = 3;
+
   engine::Task<> OnSystemEnable() override;
   void OnEntityRegistered(corvane::Entity& entity) override;
   void OnSystemLateUpdate() override;
