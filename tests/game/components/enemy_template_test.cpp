@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/content/instantiate.hpp"
 #include "engine/content/template.hpp"
@@ -119,6 +121,73 @@ TEST(ShippedEnemyConfigs, TheSentryWatchesFartherAndTheShortSightedPatrollerHear
     EXPECT_GT(c->visionAngle, 0.f);
     EXPECT_LT(c->visionAngle, 180.f);
   }
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The enemies' test level: three sentries and three patrollers on routes, built the way MWorld builds a
+// level (instantiated, then its navigation mesh from its static geometry).
+class EnemyRangeTest : public ServicesTest {};
+
+TEST_F(EnemyRangeTest, ItsGuardsStandOrWalkTheirRoutesOnTheNavigationMesh) {
+  MakeData();
+  MakeConfig();
+  game::MWorld& world = MakeWorld();
+  Make<game::MGame>("MGame");
+  auto systems = std::make_unique<engine::SceneObject>("Systems");
+  systems->AddComponent<game::ESEnemy>();
+  systems->AddComponent<game::ESEnemyControl>();
+  systems->AddComponent<game::ESEnemyShooting>();
+  systems->AddComponent<game::CSEnemyBullets>();
+  systems->AddComponent<game::CSCharacterRagdoll>();
+  engine().activeScene().Adopt(std::move(systems));
+  auto tmpl = assets().Load<engine::Template>("prefabs/enemies/test_range.prefab.json");
+  engine::SceneObject& level = engine::Instantiate(*tmpl, Vec3(0.f), engine::math::Identity());
+  ASSERT_TRUE(engine::NavMesh::Build(level));
+  world.CurrentLevel = engine::Ref<game::LevelData>(level.GetComponent<game::LevelData>());
+  log().Clear();
+  Frames(2);
+
+  std::vector<game::CEnemy*> enemies = level.GetComponentsInChildren<game::CEnemy>();
+  ASSERT_EQ(enemies.size(), 6u);
+  std::map<std::string, Vec3> start;
+  for (game::CEnemy* e : enemies) start[e->gameObject().GetName()] = e->transform().position();
+  // The routes refer to the level's own waypoints.
+  auto* west = level.GetComponentsInChildren<game::CEnemyControl>()[3];
+  ASSERT_EQ(west->gameObject().GetName(), "PatrolWest");
+  ASSERT_EQ(west->GetPatrolData().points.size(), 3u);
+  EXPECT_EQ(west->GetPatrolData().points[1].transform.Get()->gameObject().GetName(), "P1B");
+
+  // How close the western patroller came to each of its waypoints.
+  std::vector<float> closest(3, 1e9f);
+  std::map<std::string, float> farthest;
+  const double end = engine::Time::time() + 25.0;
+  while (engine::Time::time() < end) {
+    Frames(5);
+    for (game::CEnemy* e : enemies) {
+      float& far = farthest[e->gameObject().GetName()];
+      far = std::max(far, glm::length(e->transform().position() - start[e->gameObject().GetName()]));
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Vec3 d = west->transform().position() - west->GetPatrolData().points[i].transform.Get()->position();
+      closest[i] = std::min(closest[i], glm::length(glm::vec2(d.x, d.z)));
+    }
+  }
+  for (game::CEnemy* e : enemies) {
+    const std::string name = e->gameObject().GetName();
+    const float moved = farthest[name];
+    if (name.rfind("Sentry", 0) == 0)
+      EXPECT_LT(moved, 0.2f) << name << " stays at its post";
+    else
+      EXPECT_GT(moved, 0.5f) << name << " walks";
+  }
+  // The western patroller's route is 11 + 8 + 13.6 m round: it has been to every waypoint.
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_LT(closest[i], 0.3f) << "waypoint " << i;
+  EXPECT_EQ(log().Lines(engine::LogLevel::Error), std::vector<std::string>{});
 }
 
 }  // namespace
