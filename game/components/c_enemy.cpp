@@ -1,5 +1,7 @@
 #include "game/components/c_enemy.hpp"
 
+#include "engine/physics/rigidbody.hpp"
+#include "game/components/c_character_ragdoll.hpp"
 #include "game/components/c_enemy_weapon.hpp"
 
 namespace game {
@@ -12,11 +14,14 @@ void CEnemy::VisitFields(engine::FieldVisitor& v) {
 }
 
 void CEnemy::OnComponentCreation() {
-  // The ragdoll lookup joins here once CCharacterRagdoll exists in the game.
+  ragdoll_ = engine::Ref<CCharacterRagdoll>(gameObject().GetComponent<CCharacterRagdoll>());
   weapon_ = engine::Ref<CEnemyWeapon>(gameObject().GetComponentInChildren<CEnemyWeapon>());
 }
 
-// The head body of the ragdoll; there is no ragdoll component in the game yet.
-engine::Transform* CEnemy::GetAssistAimLock() const { return nullptr; }
+engine::Transform* CEnemy::GetAssistAimLock() const {
+  const CCharacterRagdoll* ragdoll = ragdoll_.Get();
+  engine::Rigidbody* head = ragdoll ? ragdoll->Head() : nullptr;
+  return head ? &head->transform() : nullptr;
+}
 
 }  // namespace game
