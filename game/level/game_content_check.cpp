@@ -13,8 +13,8 @@
 #include "engine/core/scene_object.hpp"
 #include "game/app_managers/m_camera.hpp"
 #include "game/components/c_player.hpp"
+#include "game/configs/levels_config.hpp"
 #include "game/level/level_check.hpp"
-#include "game/level/level_data.hpp"
 
 namespace game {
 namespace fs = std::filesystem;
@@ -46,6 +46,23 @@ int CheckGameContent(const fs::path& dir, engine::ContentDiagnostics& errors) {
   }
   std::sort(templates.begin(), templates.end());
   std::sort(scenes.begin(), scenes.end());
+  std::vector<std::string> assetFiles;
+  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 11 && name.compare(name.size() - 11, 11, ".asset.json") == 0)
+      assetFiles.push_back(assets.root().ContentPathOf(it->path()));
+  }
+  // The levels the game plays are those of a level list; other templates with a LevelData (test ranges)
+  // are not played and not checked.
+  std::vector<const engine::Template*> played;
+  for (const std::string& path : assetFiles) {
+    engine::ContentDiagnostics ignored;
+    auto list = std::dynamic_pointer_cast<LevelsConfig>(assets.LoadAsset(path, engine::TypeKeyOf<engine::Asset>(), ignored));
+    if (!list) continue;
+    for (const auto& level : list->Levels)
+      if (level) played.push_back(level.get());
+  }
 
   // Instances live in a scratch engine of their own; what they log on the way is not the report.
   engine::LogCapture quiet;
@@ -55,7 +72,7 @@ int CheckGameContent(const fs::path& dir, engine::ContentDiagnostics& errors) {
     engine::ContentDiagnostics ignored;  // load errors are the content check's own report
     auto tmpl = std::dynamic_pointer_cast<engine::Template>(assets.LoadAsset(path, engine::TypeKeyOf<engine::Template>(), ignored));
     if (!tmpl) continue;
-    const bool level = RootCarries(*tmpl, LevelData::StaticType());
+    const bool level = std::find(played.begin(), played.end(), tmpl.get()) != played.end();
     const bool hero = RootCarries(*tmpl, CPlayer::StaticType());
     if (!level && !hero) continue;
     ++checked;

@@ -1,5 +1,5 @@
 #pragma once
-// The game's part of `corvane-content check`: every level template (its root carries LevelData) is
+// The game's part of `corvane-content check`: every level a level list (LevelsConfig) plays is
 // instantiated in a scratch engine and checked as MWorld checks it before play, every hero template (its
 // root carries CPlayer) on its own, and every scene's camera manager (see LevelCheck). One error per
 // problem, naming the file and the object.

@@ -69,7 +69,7 @@ TEST_F(LevelCheckTest, EachBrokenInvariantIsOneLineNamingTheObject) {
        [](SceneObject& l) { Find(l, "Hero")->GetComponent<game::CPlayerShooting>()->SetFirePoint(nullptr); },
        "Training/Hero: the hero's CPlayerShooting names no fire point (_firePoint)"},
       {"a bone that would come apart",
-       [](SceneObject& l) { engine::Engine::DestroyNow(*Find(l, "mixamorig:LeftForeArm")->GetComponent<engine::CharacterJoint>()); },
+       [](SceneObject& l) { engine::Engine::DestroyNow(*Find(*Find(l, "Hero"), "mixamorig:LeftForeArm")->GetComponent<engine::CharacterJoint>()); },
        "Training/Hero/mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:LeftShoulder/"
        "mixamorig:LeftArm/mixamorig:LeftForeArm: the bone body has no CharacterJoint to the body above it"},
       {"no perch under the hero's start",
@@ -101,6 +101,43 @@ TEST_F(LevelCheckTest, EachBrokenInvariantIsOneLineNamingTheObject) {
     }
     engine::Engine::DestroyNow(level);
   }
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The content check reports, for a tree, what MWorld would refuse and what the camera lacks: one error
+// per problem with the file it is in.
+TEST(GameContentCheckTest, ABrokenTreeReportsEachProblemWithItsFile) {
+  engine::Log::SetConsoleEnabled(false);
+  engine::ContentDiagnostics errors;
+  const int checked = game::CheckGameContent(std::string(CORVANE_TEST_DATA) + "/game/level/fixtures/content", errors);
+  EXPECT_EQ(checked, 2) << "the level of the list and the scene";
+  const std::vector<std::string> expected = {
+      "levels/no_perch.prefab.json: NoPerch/Hero: the hero has no CPlayerView",
+      "levels/no_perch.prefab.json: NoPerch/Hero: the hero has no CPlayerControl",
+      "levels/no_perch.prefab.json: NoPerch/Hero: the hero has no CPlayerShooting",
+      "levels/no_perch.prefab.json: NoPerch/Hero: the hero's root has no collider (bullets hit it, as a trigger)",
+      "levels/no_perch.prefab.json: NoPerch/Hero: the hero has no CCharacterRagdoll",
+      "levels/no_perch.prefab.json: NoPerch/Hero: no perch under the hero's start (nothing within 1 m below it)",
+      "levels/no_perch.prefab.json: NoPerch/Ghost: the collider in the layer \"Placement\" has no renderer to outline "
+      "(its own, a parent's or its enemy's mesh)",
+      "levels/no_perch.prefab.json: NoPerch/Ghost: the collider is tagged \"Placement\" but carries no VuvovuVavPlacement",
+      "scenes/NoCamera.scene.json: MCamera: MCamera names no CameraConfig (_cConfig)",
+      "scenes/NoCamera.scene.json: MCamera: MCamera names no main camera (_mainCamera)",
+  };
+  EXPECT_EQ(errors.Lines(), expected);
+}
+
+// The shipped tree passes: what the game plays is what the check lets through.
+TEST(GameContentCheckTest, TheShippedContentHasNoProblem) {
+  engine::Log::SetConsoleEnabled(false);
+  engine::ContentDiagnostics errors;
+  EXPECT_GE(game::CheckGameContent(engine::ContentRoot::DefaultDir(), errors), 6);
+  EXPECT_TRUE(errors.empty()) << Joined(errors.Lines());
 }
 
 }  // namespace
