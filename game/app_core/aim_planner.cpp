@@ -32,6 +32,29 @@ Vec2 AimPlanner::AnglesToward(const MCamera& camera, const Vec3& target) {
   return angles;
 }
 
+Vec2 AimPlanner::AnglesFromCamera(MCamera& camera, const Vec3& target) {
+  const engine::Transform* cam = camera.CamT();
+  const CameraConfig* c = camera.Config();
+  if (!cam || !c) return camera.OrbitAngles();
+  const Vec3 d = math::SafeNormalize(target - cam->position());
+  Vec2 angles(std::clamp(std::asin(std::clamp(-d.y, -1.f, 1.f)) * kDegrees, c->minVerticalAngle, c->maxVerticalAngle),
+              std::atan2(d.x, d.z) * kDegrees);
+  if (angles.y < 0.f) angles.y += 360.f;
+  return angles;
+}
+
+Vec2 AimPlanner::CorrectionStep(const MCamera& camera, Vec2 left, float share, float frameTime) {
+  const CameraConfig* c = camera.Config();
+  if (!c) return left;
+  // A scaled drag of 0.1 is the least that turns the camera: that many degrees, and a quarter more.
+  const float least = 0.125f * c->rotationSpeed * frameTime;
+  auto axis = [&](float v) {
+    if (std::abs(v) <= least) return v;
+    return std::copysign(std::max(std::abs(v) * share, least), v);
+  };
+  return {axis(left.x), axis(left.y)};
+}
+
 Vec2 AimPlanner::TurnTo(const MCamera& camera, Vec2 angles) {
   const Vec2 now = camera.OrbitAngles();
   return {angles.x - now.x, math::DeltaAngle(now.y, angles.y)};

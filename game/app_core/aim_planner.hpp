@@ -17,6 +17,12 @@ class AimPlanner {
   // The pointer movement, in screen pixels, that turns the orbit by `turn` (pitch, yaw degrees) when
   // spread over frames of `frameTime` unscaled seconds.
   static engine::Vec2 DragFor(const MCamera& camera, engine::Vec2 turn, float frameTime);
+  // The (pitch, yaw) that points the camera, where it stands now, at `target`: what a closing
+  // correction aims for (walls that pull the camera in are where they are).
+  static engine::Vec2 AnglesFromCamera(MCamera& camera, const engine::Vec3& target);
+  // A share of `left` (pitch, yaw degrees) to turn this frame, never less on an axis than the smallest
+  // turn a drag makes (drags under the camera's dead zone turn nothing).
+  static engine::Vec2 CorrectionStep(const MCamera& camera, engine::Vec2 left, float share, float frameTime);
   // The shortest turn from the camera's orbit angles to `angles` (yaw the short way round).
   static engine::Vec2 TurnTo(const MCamera& camera, engine::Vec2 angles);
 };

@@ -175,7 +175,8 @@ bool Autoplay::StartAim(CPlayerControl& control) {
   target_ = perch->transform().position();
   const engine::Vec2 goal = AimPlanner::AnglesToward(*camera, target_);
   // Up over the level, round to the perch's side, down onto it: no other target on the way.
-  legs_ = {{-25.f, camera->OrbitAngles().y}, {-25.f, goal.y}, goal};
+  const float up = camera->Config() ? camera->Config()->minVerticalAngle : -25.f;
+  legs_ = {{up, camera->OrbitAngles().y}, {up, goal.y}, goal};
   leg_ = 0;
   legFrame_ = 0;
   holdFrames_ = 0;
@@ -194,19 +195,32 @@ bool Autoplay::StartAim(CPlayerControl& control) {
 void Autoplay::StepDrag(CPlayerControl& control) {
   auto* camera = corvane::Managers::Resolve<MCamera>();
   if (!camera) return;
-  if (leg_ < legs_.size()) {
-    if (legFrame_ == 0) {
-      // The last leg aims at the perch from where the camera stands now.
-      const engine::Vec2 goal = leg_ + 1 == legs_.size() ? AimPlanner::AnglesToward(*camera, target_) : legs_[leg_];
-      const float frame = engine::Time::unscaledDeltaTime() > 0.f ? engine::Time::unscaledDeltaTime() : 1.f / 60.f;
-      legStep_ = AimPlanner::DragFor(*camera, AimPlanner::TurnTo(*camera, goal), frame) / static_cast<float>(LEG_FRAMES);
-    }
+  const float frame = engine::Time::unscaledDeltaTime() > 0.f ? engine::Time::unscaledDeltaTime() : 1.f / 60.f;
+  if (leg_ + 1 < legs_.size()) {
+    // The way round: a fixed drag per frame, as a finger sweeps.
+    if (legFrame_ == 0)
+      legStep_ = AimPlanner::DragFor(*camera, AimPlanner::TurnTo(*camera, legs_[leg_]), frame) / static_cast<float>(LEG_FRAMES);
     pointer_ += legStep_;
     engine::Input::PointerMove(pointer_);
     if (++legFrame_ >= LEG_FRAMES) {
       ++leg_;
       legFrame_ = 0;
     }
+    return;
+  }
+  if (leg_ + 1 == legs_.size()) {
+    // Onto the perch: a share of what is left each frame, as an eye corrects the finger, until the aim
+    // is on it (the assist may have taken over) or there is nothing left to turn.
+    const engine::Vec2 left = AimPlanner::TurnTo(*camera, AimPlanner::AnglesFromCamera(*camera, target_));
+    const bool onTarget = control.LastHit.transform && aimedPerch_ &&
+                          &control.LastHit.transform->gameObject() == &aimedPerch_->gameObject();
+    if ((onTarget && legFrame_ >= LEG_FRAMES / 2) || glm::length(left) < 0.5f || legFrame_ >= 3 * LEG_FRAMES) {
+      ++leg_;
+      return;
+    }
+    pointer_ += AimPlanner::DragFor(*camera, AimPlanner::CorrectionStep(*camera, left, 0.35f, frame), frame);
+    engine::Input::PointerMove(pointer_);
+    ++legFrame_;
     return;
   }
   if (holdFrames_++ < HOLD_FRAMES) return;

@@ -158,7 +158,13 @@ void ESPlayerControl::AimUpdate(corvane::Entity& entity, CPlayerControl& control
     t.SetRotation(math::Slerp(t.rotation(), math::Euler(facing), engine::Time::deltaTime() * core->rotationSpeed));
   }
 
-  UIWGameplay* window = corvane::UIM::ResolveUIEntity<UIWGameplay>();
+  // The window lives as long as the UI: found once, not looked up every frame (nor at quit, when the
+  // registries are gone).
+  UIWGameplay* window = _gameplay.Get();
+  if (!window) {
+    window = corvane::UIM::ResolveUIEntity<UIWGameplay>();
+    _gameplay = engine::Ref<UIWGameplay>(window);
+  }
   const engine::RaycastHit hit = ScreenCenterAimCast();
   if (!hit.transform) {
     control.LastHit = hit;

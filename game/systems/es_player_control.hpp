@@ -75,6 +75,7 @@ class ESPlayerControl final : public corvane::OnEntitySystem {
   engine::Ref<MGame> _game;
   engine::Ref<MCamera> _camera;
   engine::Ref<MWorld> _world;
+  engine::Ref<UIWGameplay> _gameplay;
 };
 
 }  // namespace game

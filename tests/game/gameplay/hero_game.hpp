@@ -138,14 +138,29 @@ class HeroGame : public ::testing::Test {
     const engine::Vec2 goal = game::AimPlanner::AnglesToward(camera(), target);
     DragTo({65.f, camera().OrbitAngles().y}, frames);
     DragTo({65.f, goal.y}, frames);
-    DragToward(target, frames);
-    Frames(3);
+    CloseOn(target);
   }
   void AimFromAbove(const engine::Vec3& target, int frames = 12) {
     const engine::Vec2 goal = game::AimPlanner::AnglesToward(camera(), target);
-    DragTo({-25.f, camera().OrbitAngles().y}, frames);
-    DragTo({-25.f, goal.y}, frames);
-    DragToward(target, frames);
+    const float up = camera().Config()->minVerticalAngle;
+    DragTo({up, camera().OrbitAngles().y}, frames);
+    DragTo({up, goal.y}, frames);
+    CloseOn(target);
+  }
+  // Closes on `target` as an eye corrects a finger: each frame a share of the turn left, from where the
+  // camera stands now, until the camera looks at it (or the aim assist turned it there).
+  // A lock the assist took on the way, on something that is not near the target, is broken by a flick
+  // toward the target, as a player would.
+  void CloseOn(const engine::Vec3& target, int frames = 60) {
+    for (int i = 0; i < frames; ++i) {
+      const engine::Vec2 left = game::AimPlanner::TurnTo(camera(), game::AimPlanner::AnglesFromCamera(camera(), target));
+      const engine::Transform* locked = camera().LookAtObject();
+      if (locked && glm::length(locked->position() - target) < 1.5f) break;
+      if (!locked && glm::length(left) < 0.3f) break;
+      engine::Vec2 drag = game::AimPlanner::DragFor(camera(), game::AimPlanner::CorrectionStep(camera(), left, 0.35f, 1.f / 60.f), 1.f / 60.f);
+      if (locked && glm::length(drag) < 30.f) drag = glm::normalize(drag + engine::Vec2(1e-3f, 0.f)) * 30.f;
+      MoveBy(drag);
+    }
     Frames(3);
   }
 
