@@ -158,11 +158,14 @@ bool Autoplay::StartAim(CPlayerControl& control) {
                                    control.gameObject().GetComponent<CPlayerShooting>()->FirePoint()
                                ? control.gameObject().GetComponent<CPlayerShooting>()->FirePoint()->position()
                                : hero;
+  // The aim's cast starts at the camera, which stands behind the hero as it faces the perch.
+  const engine::Transform* cam = camera->CamT();
+  const float back = cam ? glm::length(cam->position() - hero) : 0.f;
   std::vector<const VuvovuVavPlacement*> choices;
   for (const VuvovuVavPlacement* p : level->gameObject().GetComponentsInChildren<VuvovuVavPlacement>()) {
     if (p == control.CurrentPlacement.Get()) continue;
     const float d = glm::length(p->GetDefaultVuvovuvavPosition() - hero);
-    if (d < 2.f || d > config->Core()->hookMaxLength * 0.95f || !InSight(eye, *p)) continue;
+    if (d < 2.f || d + back > config->Core()->hookMaxLength - 0.5f || !InSight(eye, *p)) continue;
     choices.push_back(p);
   }
   // Not straight back where it came from when there is anywhere else to go.
@@ -172,23 +175,19 @@ bool Autoplay::StartAim(CPlayerControl& control) {
   const VuvovuVavPlacement* perch = choices[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(choices.size())))];
   lastPerch_ = control.CurrentPlacement.Get();
   aimedPerch_ = perch;
-  target_ = perch->transform().position();
-  const engine::Vec2 goal = AimPlanner::AnglesToward(*camera, target_);
+  const engine::Vec3 target = perch->transform().position();
   // Up over the level, round to the perch's side, down onto it: no other target on the way.
-  const float up = camera->Config() ? camera->Config()->minVerticalAngle : -25.f;
-  legs_ = {{up, camera->OrbitAngles().y}, {up, goal.y}, goal};
-  leg_ = 0;
-  legFrame_ = 0;
+  drag_.emplace(*camera, target, camera->Config() ? camera->Config()->minVerticalAngle : -25.f);
   holdFrames_ = 0;
   // The finger goes down on the side away from the turn, so the whole drag stays on the screen.
-  const float turn = AimPlanner::TurnTo(*camera, goal).y;
+  const float turn = AimPlanner::TurnTo(*camera, AimPlanner::AnglesToward(*camera, target)).y;
   pointer_ = {static_cast<float>(engine::Screen::width()) * (turn >= 0.f ? 0.12f : 0.88f),
               static_cast<float>(engine::Screen::height()) * 0.3f};
   engine::Input::PointerDown(pointer_);
-  // Past the drag threshold at once: the drag begins without turning the camera.
-  dragging_ = true;
-  legStep_ = {0.f, 0.f};
+  // Past the drag threshold with the first movement: the drag begins there, the camera unturned.
   pointer_.y += 14.f;
+  engine::Input::PointerMove(pointer_);
+  dragging_ = true;
   return true;
 }
 
@@ -196,32 +195,13 @@ void Autoplay::StepDrag(CPlayerControl& control) {
   auto* camera = corvane::Managers::Resolve<MCamera>();
   if (!camera) return;
   const float frame = engine::Time::unscaledDeltaTime() > 0.f ? engine::Time::unscaledDeltaTime() : 1.f / 60.f;
-  if (leg_ + 1 < legs_.size()) {
-    // The way round: a fixed drag per frame, as a finger sweeps.
-    if (legFrame_ == 0)
-      legStep_ = AimPlanner::DragFor(*camera, AimPlanner::TurnTo(*camera, legs_[leg_]), frame) / static_cast<float>(LEG_FRAMES);
-    pointer_ += legStep_;
-    engine::Input::PointerMove(pointer_);
-    if (++legFrame_ >= LEG_FRAMES) {
-      ++leg_;
-      legFrame_ = 0;
-    }
-    return;
-  }
-  if (leg_ + 1 == legs_.size()) {
-    // Onto the perch: a share of what is left each frame, as an eye corrects the finger, until the aim
-    // is on it (the assist may have taken over) or there is nothing left to turn.
-    const engine::Vec2 left = AimPlanner::TurnTo(*camera, AimPlanner::AnglesFromCamera(*camera, target_));
-    const bool onTarget = control.LastHit.transform && aimedPerch_ &&
-                          &control.LastHit.transform->gameObject() == &aimedPerch_->gameObject();
-    if ((onTarget && legFrame_ >= LEG_FRAMES / 2) || glm::length(left) < 0.5f || legFrame_ >= 3 * LEG_FRAMES) {
-      ++leg_;
+  if (drag_) {
+    if (std::optional<engine::Vec2> move = drag_->Next(*camera, frame)) {
+      pointer_ += *move;
+      engine::Input::PointerMove(pointer_);
       return;
     }
-    pointer_ += AimPlanner::DragFor(*camera, AimPlanner::CorrectionStep(*camera, left, 0.35f, frame), frame);
-    engine::Input::PointerMove(pointer_);
-    ++legFrame_;
-    return;
+    drag_.reset();
   }
   if (holdFrames_++ < HOLD_FRAMES) return;
   engine::Input::PointerUp(pointer_);

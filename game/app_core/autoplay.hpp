@@ -5,11 +5,13 @@
 // the hero can reach and fires the rope at it: a drag up over the level, round to the perch's side and
 // down onto it (the aim assist takes over near it), a short hold, the release. It counts what it did.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/math.hpp"
+#include "game/app_core/aim_drag.hpp"
 
 namespace engine {
 class Button;
@@ -26,8 +28,7 @@ class Autoplay {
   static constexpr double REACTION_TIME = 0.8;
   // Seconds the bot looks around on its perch before it aims at the next one.
   static constexpr double AIM_PAUSE = 1.0;
-  // Frames each leg of an aiming drag takes, and frames of holding still on the target.
-  static constexpr int LEG_FRAMES = 14;
+  // Frames of holding still on the target before the release.
   static constexpr int HOLD_FRAMES = 12;
 
   explicit Autoplay(engine::Engine& engine);
@@ -42,7 +43,6 @@ class Autoplay {
   std::string Summary() const;
 
  private:
-  enum class Step { Press, Move, Hold, Release };
   void Tick();
   void Tap(engine::Button& button);
   // Plays the hero's turn; false when there is no round to play.
@@ -61,15 +61,11 @@ class Autoplay {
   int shots_ = 0;
   int jumps_ = 0;
 
-  // The drag under way: the perch aimed at, the legs' angles, and where the pointer is.
+  // The drag under way (none between shots), and where the pointer is.
+  std::optional<AimDrag> drag_;
   bool dragging_ = false;
   double readySince_ = -1.0;
-  engine::Vec3 target_{0.f};
-  std::vector<engine::Vec2> legs_;
-  std::size_t leg_ = 0;
-  int legFrame_ = 0;
   int holdFrames_ = 0;
-  engine::Vec2 legStep_{0.f};
   engine::Vec2 pointer_{0.f};
   const VuvovuVavPlacement* aimedPerch_ = nullptr;
   const VuvovuVavPlacement* lastPerch_ = nullptr;

@@ -83,15 +83,18 @@ class MCamera final : public corvane::Manager<MCamera> {
 
   void VisitFields(engine::FieldVisitor& v) override;
 
+  // The two per-frame steps, run by the manager's own subscriptions from InitFocusTarget to the end of
+  // the round (public for tools that time them). The input step turns the drags into InputDelta and
+  // InputDotZ; the follow step (after the updates; not the engine's OnLateUpdate handler) places the
+  // camera.
+  void OnInputUpdate();
+  void FollowUpdate();
+
  protected:
   engine::Task<> ManagerInitialization() override;
   void OnManagerDisable() override;
 
  private:
-  void OnInputUpdate();
-  // The follow step of every frame's after-update phase (not the engine's OnLateUpdate handler: the
-  // manager runs only from its subscriptions, between InitFocusTarget and the end of the round).
-  void FollowUpdate();
   void UpdateFocusPoint();
   bool ManualRotation();
   bool AutomaticRotation();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -16,6 +17,7 @@
 #include "framework/core/ecs/entity.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/uim.hpp"
+#include "game/app_core/aim_drag.hpp"
 #include "game/app_core/aim_planner.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/main_menu_state.hpp"
@@ -126,41 +128,20 @@ class HeroGame : public ::testing::Test {
     DragTo(game::AimPlanner::AnglesToward(camera(), target), frames);
   }
   // Drags from the current aim to `target` the way a player avoids sweeping over other targets: up over
-  // the level, round to the target's side, down onto it; then holds the pointer there.
-  void AimAt(const engine::Vec3& target, int frames = 12) {
+  // the level, round to the target's side, down onto it (game::AimDrag); then holds the pointer there.
+  void AimAt(const engine::Vec3& target) {
     BeginDrag();
-    AimFromAbove(target, frames);
+    AimFrom(target, camera().Config()->minVerticalAngle);
   }
   // The same from below: down at the hero's feet, round, up onto the target (for a target on the
   // ground with perches above its line of sight).
-  void AimFromBelow(const engine::Vec3& target, int frames = 12) {
+  void AimFromBelow(const engine::Vec3& target) {
     BeginDrag();
-    const engine::Vec2 goal = game::AimPlanner::AnglesToward(camera(), target);
-    DragTo({65.f, camera().OrbitAngles().y}, frames);
-    DragTo({65.f, goal.y}, frames);
-    CloseOn(target);
+    AimFrom(target, 65.f);
   }
-  void AimFromAbove(const engine::Vec3& target, int frames = 12) {
-    const engine::Vec2 goal = game::AimPlanner::AnglesToward(camera(), target);
-    const float up = camera().Config()->minVerticalAngle;
-    DragTo({up, camera().OrbitAngles().y}, frames);
-    DragTo({up, goal.y}, frames);
-    CloseOn(target);
-  }
-  // Closes on `target` as an eye corrects a finger: each frame a share of the turn left, from where the
-  // camera stands now, until the camera looks at it (or the aim assist turned it there).
-  // A lock the assist took on the way, on something that is not near the target, is broken by a flick
-  // toward the target, as a player would.
-  void CloseOn(const engine::Vec3& target, int frames = 60) {
-    for (int i = 0; i < frames; ++i) {
-      const engine::Vec2 left = game::AimPlanner::TurnTo(camera(), game::AimPlanner::AnglesFromCamera(camera(), target));
-      const engine::Transform* locked = camera().LookAtObject();
-      if (locked && glm::length(locked->position() - target) < 1.5f) break;
-      if (!locked && glm::length(left) < 0.3f) break;
-      engine::Vec2 drag = game::AimPlanner::DragFor(camera(), game::AimPlanner::CorrectionStep(camera(), left, 0.35f, 1.f / 60.f), 1.f / 60.f);
-      if (locked && glm::length(drag) < 30.f) drag = glm::normalize(drag + engine::Vec2(1e-3f, 0.f)) * 30.f;
-      MoveBy(drag);
-    }
+  void AimFrom(const engine::Vec3& target, float sweepPitch) {
+    game::AimDrag drag(camera(), target, sweepPitch);
+    while (std::optional<engine::Vec2> move = drag.Next(camera(), 1.f / 60.f)) MoveBy(*move);
     Frames(3);
   }
 
