@@ -389,3 +389,24 @@ TEST_F(CameraTest, EachHeroEnteringPlayBecomesThePlayerAndTheCamerasFocus) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The shipped config: a drag across the whole width at a phone's 60 frames a second turns the view
+// half a turn.
+TEST_F(CameraTest, TheShippedConfigTurnsHalfATurnForAFullWidthDrag) {
+  config_ = assets().Load<game::CameraConfig>("configs/camera.asset.json");
+  ASSERT_NE(config_, nullptr);
+  MCamera& m = Start();
+  m.SetIsBlockControl(true);
+  Press({10.f, Centre().y});
+  MoveBy({12.f, 0.f});  // the drag begins here
+  const float yaw = m.OrbitAngles().y;
+  MoveBy({static_cast<float>(kWidth) - 24.f, 0.f}, 40);
+  EXPECT_NEAR(m.OrbitAngles().y - yaw, 180.f * (kWidth - 24.f) / kWidth, 1.f);
+  Release();
+}
+
+}  // namespace
+}  // namespace gametest
