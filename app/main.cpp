@@ -25,6 +25,7 @@
 #include "game/app_core/app_core.hpp"
 #include "game/app_core/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
+#include "game/debug/enemy_debug_view.hpp"
 
 namespace {
 
@@ -44,6 +45,7 @@ void Usage() {
       "  --seed N            seed the random generator (reproducible runs)\n"
       "  --size WxH          window / offscreen size in pixels (default 540x960)\n"
       "  --demo render       the renderer and UI demo scene instead of the game\n"
+      "  --debug-ai          draw the enemies' vision cones, hearing, routes and states (F3 in a window)\n"
       "  --help\n");
 }
 
@@ -88,6 +90,8 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         o.autoplay = true;
       } else if (!std::strcmp(a, "--no-autoplay")) {
         o.autoplay = false;
+      } else if (!std::strcmp(a, "--debug-ai")) {
+        game::EnemyDebugView::ShowAtStart(true);
       } else if (!std::strcmp(a, "--demo")) {
         const char* v = need(i, a);
         if (!v) return false;

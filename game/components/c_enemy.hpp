@@ -4,6 +4,9 @@
 // root object and its gun. ESEnemy fills the lists and runs the death; ESEnemyControl carries out the
 // state requests.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/fields.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
@@ -60,7 +63,14 @@ class CEnemy final : public corvane::EntityComponent<CEnemy> {
   // What the hero's aim assist locks onto: the ragdoll's head body (null while there is none).
   engine::Transform* GetAssistAimLock() const;
 
+  // Moves on whenever any enemy component is enabled, disabled or destroyed: a system that keeps plain
+  // pointers to enemies between calls knows from it when to look again.
+  static std::uint64_t LifeGeneration() { return lifeGeneration_; }
+
+  ~CEnemy() override { ++lifeGeneration_; }
   void OnComponentCreation() override;
+  void OnComponentEnable() override { ++lifeGeneration_; }
+  void OnComponentDisable() override { ++lifeGeneration_; }
   void VisitFields(engine::FieldVisitor& v) override;
 
  private:
@@ -69,6 +79,16 @@ class CEnemy final : public corvane::EntityComponent<CEnemy> {
   engine::Ref<engine::Transform> _visionEye;
   engine::Ref<CCharacterRagdoll> ragdoll_;
   engine::Ref<CEnemyWeapon> weapon_;
+  static inline std::uint64_t lifeGeneration_ = 0;
+
+  // ESEnemy's mirror of the lists: the enemies whose EnemyWatchers (EnemyListeners) hold this one, once
+  // per entry, kept from the lists' own notifications while those enemies are in the system. It lets
+  // a walk know whether this enemy is listed by another without reading the other's list.
+  friend class ESEnemy;
+  std::vector<CEnemy*> watching_;
+  std::vector<CEnemy*> listening_;
+  // Its place in ESEnemy's member list, as of the list's last making.
+  std::size_t memberIndex_ = 0;
 };
 
 }  // namespace game

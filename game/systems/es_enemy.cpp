@@ -1,10 +1,12 @@
 #include "game/systems/es_enemy.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "engine/async/delay.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
@@ -23,26 +25,51 @@
 
 namespace game {
 
-bool ESEnemy::CanSeeObject(const CEnemy& enemy, const engine::SceneObject& target) {
+namespace {
+// Squared-distance bounds a little above the exact limit: a pair beyond them fails the exact test
+// whatever the rounding, so only pairs near or inside the limit pay for the exact one.
+float SquaredBound(float limit) { return limit * limit * 1.0001f + 1e-6f; }
+}  // namespace
+
+ESEnemy::Senses ESEnemy::SensesOf(const CEnemy& enemy) {
+  Senses s;
   const EnemyConfig* config = enemy.Config();
+  if (!config) return s;
+  s.root = enemy.transform().position();
+  s.hears = true;
+  s.hearing = config->areaOfHearingRadius;
+  s.hearingSqBound = SquaredBound(s.hearing);
   const engine::Transform* eye = enemy.VisionEye();
-  if (!config || !eye) return false;
-  const engine::Vec3 facing = enemy.transform().forward();
-  const engine::Vec3 eyePosition = eye->position();
-  const engine::Vec3 targetPosition = target.transform().position();
-  engine::Vec3 offset = targetPosition - eyePosition;
+  if (!eye) return s;
+  s.sees = true;
+  s.eye = eye->position();
+  s.facing = enemy.transform().forward();
+  s.halfAngle = config->visionAngle * 0.5f;
+  s.range = config->visionRange;
+  s.rangeSqBound = SquaredBound(s.range);
+  s.above = config->visionHeightAbove;
+  s.below = config->visionHeightBelow;
+  s.mask = config->VisionLayerMask();
+  return s;
+}
+
+bool ESEnemy::Sees(const Senses& s, const engine::SceneObject& target, const engine::Vec3& targetPosition) {
+  if (!s.sees) return false;
+  // The volume's four conditions, cheapest first; each is the strict comparison of the definition.
+  const float height = targetPosition.y - s.eye.y;
+  if (!(height < s.above && height > -s.below)) return false;
+  engine::Vec3 offset = targetPosition - s.eye;
   offset.y = 0.f;
-  const float angle = engine::math::Angle(facing, offset);
+  if (offset.x * offset.x + offset.z * offset.z > s.rangeSqBound) return false;
   const float distance = glm::length(offset);
-  const float height = targetPosition.y - eyePosition.y;
-  const bool inside = angle < config->visionAngle * 0.5f && distance < config->visionRange &&
-                      height < config->visionHeightAbove && height > -config->visionHeightBelow;
-  if (!target.activeSelf() || !inside) return false;
+  if (!(distance < s.range)) return false;
+  if (!(engine::math::Angle(s.facing, offset) < s.halfAngle)) return false;
+  if (!target.activeSelf()) return false;
   // A target straight above or below the eye: a ray of no length meets nothing.
   if (distance <= 0.f) return true;
 
   engine::RaycastHit hit;
-  if (!engine::Physics::Raycast(eyePosition, offset / distance, hit, distance, config->VisionLayerMask())) return true;
+  if (!engine::Physics::Raycast(s.eye, offset / distance, hit, distance, s.mask)) return true;
   const engine::Collider* collider = hit.collider.Get();
   if (!collider) return true;
   if (&collider->gameObject() == &target) return true;
@@ -52,10 +79,19 @@ bool ESEnemy::CanSeeObject(const CEnemy& enemy, const engine::SceneObject& targe
   return false;
 }
 
+bool ESEnemy::Hears(const Senses& s, const engine::Vec3& targetPosition) {
+  if (!s.hears) return false;
+  const engine::Vec3 d = targetPosition - s.root;
+  if (glm::dot(d, d) > s.hearingSqBound) return false;
+  return glm::distance(targetPosition, s.root) < s.hearing;
+}
+
+bool ESEnemy::CanSeeObject(const CEnemy& enemy, const engine::SceneObject& target) {
+  return Sees(SensesOf(enemy), target, target.transform().position());
+}
+
 bool ESEnemy::CanHearObject(const CEnemy& enemy, const engine::SceneObject& target) {
-  const EnemyConfig* config = enemy.Config();
-  if (!config) return false;
-  return glm::distance(target.transform().position(), enemy.transform().position()) < config->areaOfHearingRadius;
+  return Hears(SensesOf(enemy), target.transform().position());
 }
 
 engine::Task<> ESEnemy::OnSystemEnable() {
@@ -70,7 +106,27 @@ engine::Task<> ESEnemy::OnSystemEnable() {
   }));
 }
 
+void ESEnemy::OnSystemDisable() { members_.reset(); }
+
+std::shared_ptr<const ESEnemy::MemberList> ESEnemy::Members() {
+  // An entity is announced to OnEntityRegistered before it joins the set: a list made in between is
+  // one short, which its size gives away.
+  if (!members_ || membersGeneration_ != CEnemy::LifeGeneration() || members_->size() != AffectedEntities().size()) {
+    auto list = std::make_shared<MemberList>();
+    list->reserve(AffectedEntities().size());
+    for (corvane::Entity* entity : AffectedEntities())
+      if (CEnemy* enemy = entity->EComponent<CEnemy>()) {
+        enemy->memberIndex_ = list->size();
+        list->push_back({enemy, &enemy->gameObject()});
+      }
+    members_ = std::move(list);
+    membersGeneration_ = CEnemy::LifeGeneration();
+  }
+  return members_;
+}
+
 void ESEnemy::OnEntityRegistered(corvane::Entity& entity) {
+  members_.reset();
   CEnemy* enemy = entity.EComponent<CEnemy>();
   if (!enemy) return;
   engine::Ref<CEnemy> ref(enemy);
@@ -87,41 +143,137 @@ void ESEnemy::OnEntityRegistered(corvane::Entity& entity) {
   AddToEntityDisposable(entity, enemy->OnDie.Subscribe([this, ref] {
     if (CEnemy* e = ref.Get()) OnDieHandler(*e);
   }));
+  MirrorList(entity, *enemy, &CEnemy::EnemyWatchers, &CEnemy::watching_);
+  MirrorList(entity, *enemy, &CEnemy::EnemyListeners, &CEnemy::listening_);
 }
 
 void ESEnemy::OnEntityUnregistered(corvane::Entity& entity) {
+  members_.reset();
   if (CEnemy* enemy = entity.EComponent<CEnemy>()) {
+    // Its list subscriptions have ended: the mirrors learn of the emptying here.
+    Unmirror(*enemy, &CEnemy::EnemyWatchers, &CEnemy::watching_);
+    Unmirror(*enemy, &CEnemy::EnemyListeners, &CEnemy::listening_);
     enemy->EnemyWatchers.Clear();
     enemy->EnemyListeners.Clear();
   }
 }
 
-void ESEnemy::UpdateWatchers(CEnemy& observer) {
+namespace {
+void EraseOne(std::vector<CEnemy*>& v, const CEnemy* e) {
+  auto it = std::find(v.begin(), v.end(), e);
+  if (it != v.end()) v.erase(it);
+}
+}  // namespace
+
+void ESEnemy::MirrorList(corvane::Entity& entity, CEnemy& target, EnemyList CEnemy::*list,
+                         std::vector<CEnemy*> CEnemy::*mirror) {
+  EnemyList& entries = target.*list;
+  for (const engine::Ref<CEnemy>& entry : entries)
+    if (CEnemy* observer = entry.Get()) (observer->*mirror).push_back(&target);
+  engine::Ref<CEnemy> ref(&target);
+  AddToEntityDisposable(entity, entries.ObserveAdd().Subscribe([ref, mirror](const engine::ListChange<engine::Ref<CEnemy>>& c) {
+    CEnemy* observer = c.value.Get();
+    if (observer && ref) (observer->*mirror).push_back(ref.Get());
+  }));
+  AddToEntityDisposable(entity, entries.ObserveRemove().Subscribe([ref, mirror](const engine::ListChange<engine::Ref<CEnemy>>& c) {
+    if (CEnemy* observer = c.value.Get()) EraseOne(observer->*mirror, ref.Get());
+  }));
+}
+
+void ESEnemy::Unmirror(CEnemy& target, EnemyList CEnemy::*list, std::vector<CEnemy*> CEnemy::*mirror) {
+  for (const engine::Ref<CEnemy>& entry : target.*list)
+    if (CEnemy* observer = entry.Get()) EraseOne(observer->*mirror, &target);
+}
+
+const EnemyPositionGrid* ESEnemy::StepSnapshot(const std::shared_ptr<const MemberList>& members) {
+  if (!engine::Time::inFixedTimeStep()) return nullptr;
+  if (gridMembers_ != members || gridFrame_ != engine::Time::frameCount() || gridFixedTime_ != engine::Time::fixedTime()) {
+    std::vector<engine::Vec3> positions;
+    positions.reserve(members->size());
+    for (const Member& m : *members) positions.push_back(m.object->transform().position());
+    grid_.Build(positions);
+    gridMembers_ = members;
+    gridFrame_ = engine::Time::frameCount();
+    gridFixedTime_ = engine::Time::fixedTime();
+  }
+  return &grid_;
+}
+
+template <class Test>
+void ESEnemy::Walk(CEnemy& observer, EnemyList CEnemy::*list, std::vector<CEnemy*> CEnemy::*mirror,
+                   const engine::Vec3& centre, float reach, Test test) {
   const engine::Ref<CEnemy> self(&observer);
-  for (corvane::Entity* entity : AffectedEntities()) {
-    CEnemy* other = entity->EComponent<CEnemy>();
-    if (!other || other == &observer) continue;
-    const bool seen = CanSeeObject(observer, other->gameObject());
-    const bool listed = other->EnemyWatchers.Contains(self);
-    if (seen && !listed)
-      other->EnemyWatchers.Add(self);
-    else if (!seen && listed)
-      other->EnemyWatchers.Remove(self);
+  bool again = true;
+  while (again) {
+    again = false;
+    const auto members = Members();
+    const std::uint64_t generation = CEnemy::LifeGeneration();
+    // Tests one member and corrects its list; false when the walk must stop (and maybe start again).
+    auto visit = [&](std::size_t i, const engine::Vec3& position) {
+      // A notification enabled, disabled or destroyed an enemy: the member list may hold a stale one.
+      if (CEnemy::LifeGeneration() != generation) {
+        again = true;
+        return false;
+      }
+      CEnemy* other = (*members)[i].enemy;
+      if (other == &observer) return true;
+      // Whether `other`'s list holds the observer, from the observer's own mirror of it.
+      const std::vector<CEnemy*>& listedBy = observer.*mirror;
+      const bool listed = std::find(listedBy.begin(), listedBy.end(), other) != listedBy.end();
+      const bool found = test(*(*members)[i].object, position);
+      if (found && !listed)
+        (other->*list).Add(self);
+      else if (!found && listed)
+        (other->*list).Remove(self);
+      return static_cast<bool>(self);
+    };
+
+    const EnemyPositionGrid* grid = StepSnapshot(members);
+    const bool nearOnly = grid && std::isfinite(centre.x) && std::isfinite(centre.z) && reach >= 0.f &&
+                          reach < MAX_GRID_REACH;
+    if (!nearOnly) {
+      for (std::size_t i = 0; i < members->size(); ++i)
+        if (!visit(i, (*members)[i].object->transform().position())) break;
+      continue;
+    }
+    if (visited_.size() < members->size()) visited_.resize(members->size(), 0);
+    if (++walkStamp_ == 0) {
+      std::fill(visited_.begin(), visited_.end(), 0);
+      walkStamp_ = 1;
+    }
+    const std::uint32_t stamp = walkStamp_;
+    const bool done = grid->Query(centre, reach, [&](std::uint32_t i) {
+      visited_[i] = stamp;
+      return visit(i, grid->positions()[i]);
+    });
+    if (!done) continue;
+    // Members out of reach fail the test: those that list the observer take it off.
+    const std::vector<CEnemy*> listedBy = observer.*mirror;  // a copy: each removal changes the mirror
+    for (CEnemy* other : listedBy) {
+      if (CEnemy::LifeGeneration() != generation) {
+        again = true;
+        break;
+      }
+      const std::size_t i = other->memberIndex_;
+      if (i >= members->size() || (*members)[i].enemy != other || visited_[i] == stamp) continue;
+      (other->*list).Remove(self);
+      if (!self) return;
+    }
   }
 }
 
+void ESEnemy::UpdateWatchers(CEnemy& observer) {
+  const Senses senses = SensesOf(observer);
+  Walk(observer, &CEnemy::EnemyWatchers, &CEnemy::watching_, senses.eye, senses.range * 1.0001f + 1e-3f,
+       [&senses](const engine::SceneObject& target, const engine::Vec3& position) {
+         return Sees(senses, target, position);
+       });
+}
+
 void ESEnemy::UpdateListeners(CEnemy& observer) {
-  const engine::Ref<CEnemy> self(&observer);
-  for (corvane::Entity* entity : AffectedEntities()) {
-    CEnemy* other = entity->EComponent<CEnemy>();
-    if (!other || other == &observer) continue;
-    const bool heard = CanHearObject(observer, other->gameObject());
-    const bool listed = other->EnemyListeners.Contains(self);
-    if (heard && !listed)
-      other->EnemyListeners.Add(self);
-    else if (!heard && listed)
-      other->EnemyListeners.Remove(self);
-  }
+  const Senses senses = SensesOf(observer);
+  Walk(observer, &CEnemy::EnemyListeners, &CEnemy::listening_, senses.root, senses.hearing * 1.0001f + 1e-3f,
+       [&senses](const engine::SceneObject&, const engine::Vec3& position) { return Hears(senses, position); });
 }
 
 void ESEnemy::DieHandler(corvane::Entity& entity) {

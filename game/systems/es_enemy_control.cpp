@@ -74,10 +74,10 @@ void ESEnemyControl::OnEntityRegistered(corvane::Entity& entity) {
 }
 
 void ESEnemyControl::OnSystemFixedUpdate() {
-  for (corvane::Entity* entity : AffectedEntities()) OnFixedUpdate(*entity);
+  for (corvane::Entity* entity : AffectedEntities()) OnEnemyFixedUpdate(*entity);
 }
 
-void ESEnemyControl::OnFixedUpdate(corvane::Entity& entity) {
+void ESEnemyControl::OnEnemyFixedUpdate(corvane::Entity& entity) {
   CEnemy* enemy = entity.EComponent<CEnemy>();
   CEnemyControl* control = entity.EComponent<CEnemyControl>();
   if (!enemy || !control) return;

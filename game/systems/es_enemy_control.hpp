@@ -45,7 +45,7 @@ class ESEnemyControl final : public corvane::OnEntitySystem {
   void OnSystemFixedUpdate() override;
 
  private:
-  void OnFixedUpdate(corvane::Entity& entity);
+  void OnEnemyFixedUpdate(corvane::Entity& entity);
   void WaitState(corvane::Entity& entity, float delay);
   void PatrolState(corvane::Entity& entity);
   void NoneState(corvane::Entity& entity);

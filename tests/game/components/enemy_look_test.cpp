@@ -87,7 +87,15 @@ TEST_F(EnemyLookTest, UnderEverySchemeTheGuardStandsOutFromTheBackdropInUniformA
                                                     &levelRoot_->transform());
   engine::SceneObject& fallen = engine::Instantiate(*tmpl, Vec3(0.2f, 0.f, 3.2f), engine::math::Identity(),
                                                     &levelRoot_->transform());
-  MakeHero({0.f, 3.f, -6.f});
+  // The real hero beside them when its template is there, to compare with; else a target to shoot at.
+  engine::SceneObject* hero = nullptr;
+  if (std::filesystem::exists(std::filesystem::path(CORVANE_SOURCE_ROOT) / "content/prefabs/hero/hero.prefab.json")) {
+    auto heroTemplate = assets().Load<engine::Template>("prefabs/hero/hero.prefab.json");
+    hero = &engine::Instantiate(*heroTemplate, Vec3(-2.6f, 0.f, 0.6f), engine::math::Euler(0.f, 160.f, 0.f), &levelRoot_->transform());
+    world_->Player = engine::Ref<game::CPlayer>(hero->GetComponent<game::CPlayer>());
+  } else {
+    MakeHero({0.f, 3.f, -6.f});
+  }
   Frames(2);
   aiming.GetComponent<game::CEnemy>()->SetFireState.Execute();
   fallen.GetComponent<game::CEnemy>()->Die.Execute();
@@ -121,6 +129,12 @@ TEST_F(EnemyLookTest, UnderEverySchemeTheGuardStandsOutFromTheBackdropInUniformA
     EXPECT_GT(Distance(thigh, wallSeen), 0.25f) << "scheme " << scheme;
     EXPECT_GT(Distance(vest, wallSeen), 0.25f) << "scheme " << scheme;
     EXPECT_GT(Distance(vest, thigh), 0.15f) << "two-tone: the armour reads against the uniform, scheme " << scheme;
+    if (hero) {
+      // The hero's suit differs from the guard's armour, and from its uniform by more than shading.
+      const Color suit = PixelAt(hero->transform().position() + Vec3(0.f, 0.75f, 0.f));
+      EXPECT_GT(Distance(suit, vest), 0.3f) << "scheme " << scheme;
+      EXPECT_GT(Distance(suit, thigh), 0.1f) << "scheme " << scheme;
+    }
   }
 }
 

@@ -115,9 +115,8 @@ TEST(ShippedEnemyConfigs, TheSentryWatchesFartherAndTheShortSightedPatrollerHear
   EXPECT_GT(sentry->visionAngle, patroller->visionAngle);
   EXPECT_GT(patroller->areaOfHearingRadius, sentry->areaOfHearingRadius);
   for (const auto* c : {sentry.get(), patroller.get()}) {
-    // Sight is stopped by the level and by other enemies, not by bullets, perches or the hero.
-    EXPECT_EQ(c->VisionLayerMask(),
-              engine::LayerMask::Bit(engine::layers::kDefault) | engine::LayerMask::Bit(engine::layers::kEnemy));
+    // Sight is stopped by the level's geometry only: not by other guards, bullets, perches or the hero.
+    EXPECT_EQ(c->VisionLayerMask(), engine::LayerMask::Bit(engine::layers::kDefault));
     EXPECT_GT(c->visionAngle, 0.f);
     EXPECT_LT(c->visionAngle, 180.f);
   }

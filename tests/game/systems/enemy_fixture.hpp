@@ -113,6 +113,8 @@ class EnemyWorldTest : public ServicesTest {
     systems->AddComponent<game::CSCharacterRagdoll>();
     engine().activeScene().Adopt(std::move(systems));
     Frames(1);
+    // The systems start cleanly (a declared engine handler, for one, is reported here).
+    EXPECT_EQ(log().Lines(engine::LogLevel::Error), std::vector<std::string>{});
   }
 
   static std::shared_ptr<game::EnemyConfig> Config(float angle = 30.f, float range = 10.f, float above = 1.f,

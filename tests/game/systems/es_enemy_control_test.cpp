@@ -191,6 +191,16 @@ class FireTest : public EnemyControlTest {
   void Record(EnemyParts& e) {
     shots_ = e.weapon->Shoot.Subscribe([this](const Vec3& target) { fired_.push_back({engine::Time::time() - start_, target}); });
   }
+  // A sentry without a route, ordered to fire at a hero 8 m ahead, its shots recorded from now.
+  EnemyParts StartFiring() {
+    EnemyParts e = MakeEnemy(EnemySpec("Shooter"));
+    MakeHero({0.f, 2.f, 8.f});
+    Frames(1);
+    Record(e);
+    start_ = engine::Time::time();
+    e.enemy->SetFireState.Execute();
+    return e;
+  }
   std::vector<Shot> fired_;
   double start_ = 0.0;
   engine::Disposable shots_;
@@ -236,12 +246,7 @@ TEST_F(FireTest, ThreeTimedShotsAtTheHerosHeadThenBackToPatrolAimingAndTurning) 
 }
 
 TEST_F(FireTest, AnEnemyKilledWhileFiringFiresNoMoreAndDoesNotReturnToPatrol) {
-  EnemyParts e = MakeEnemy(EnemySpec("Shooter"));
-  MakeHero({0.f, 2.f, 8.f});
-  Frames(1);
-  Record(e);
-  start_ = engine::Time::time();
-  e.enemy->SetFireState.Execute();
+  EnemyParts e = StartFiring();
   Seconds(1.1);
   ASSERT_EQ(fired_.size(), 1u);
   e.enemy->Die.Execute();
@@ -263,12 +268,7 @@ TEST_F(FireTest, AStationaryEnemyThatFiredKeepsItsAimingPoseAndWaitsFiveSeconds)
 }
 
 TEST_F(FireTest, ASecondFireOrderOverlapsTheFirstAndTheFirstStillEndsIt) {
-  EnemyParts e = MakeEnemy(EnemySpec("Shooter"));
-  MakeHero({0.f, 2.f, 8.f});
-  Frames(1);
-  Record(e);
-  start_ = engine::Time::time();
-  e.enemy->SetFireState.Execute();
+  EnemyParts e = StartFiring();
   Seconds(0.5);
   e.enemy->SetFireState.Execute();
   Seconds(1.6);  // 2.1 s after the first order

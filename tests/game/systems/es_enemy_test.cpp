@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "tests/game/systems/enemy_fixture.hpp"
 
 namespace gametest {
@@ -172,6 +174,95 @@ TEST_F(PerceptionTest, ADeadEnemyIsStillATargetAndOneThatLeavesKeepsNoListsOfIts
   EXPECT_EQ(b.enemy->State, game::EnemyState::None) << "and changes nothing";
   b.enemy->UpdateWatchers.Execute();
   EXPECT_TRUE(a.enemy->EnemyWatchers.Contains(engine::Ref<CEnemy>(b.enemy))) << "nor does its own walk run";
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// In a physics step the walks read the step's positions and visit only the enemies near the observer
+// (and those whose lists hold it); outside one they test every enemy. Both must give the same lists.
+class StepPerceptionTest : public EnemyWorldTest {
+ protected:
+  using Lists = std::vector<std::pair<std::vector<const CEnemy*>, std::vector<const CEnemy*>>>;
+  static std::vector<const CEnemy*> Sorted(const engine::ObservableList<engine::Ref<CEnemy>>& list) {
+    std::vector<const CEnemy*> out;
+    for (const auto& r : list) out.push_back(r.Get());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  Lists Snapshot() const {
+    Lists out;
+    for (const EnemyParts& e : enemies_) out.emplace_back(Sorted(e.enemy->EnemyWatchers), Sorted(e.enemy->EnemyListeners));
+    return out;
+  }
+  std::vector<EnemyParts> enemies_;
+};
+
+TEST_F(StepPerceptionTest, TheNearOnlyWalkOfAPhysicsStepGivesTheListsOfTheFullWalk) {
+  engine::Random::Seed(42);
+  Wall({0.f, 1.5f, 0.f}, {12.f, 3.f, 0.4f});
+  Wall({-10.f, 1.5f, 8.f}, {0.4f, 3.f, 10.f});
+  for (int i = 0; i < 40; ++i) {
+    auto config = Config(engine::Random::Range(20.f, 120.f), engine::Random::Range(4.f, 20.f), 1.f, 3.f,
+                         engine::Random::Range(2.f, 15.f));
+    const Vec3 at(engine::Random::Range(-25.f, 25.f), engine::Random::Range(0.f, 2.f), engine::Random::Range(-25.f, 25.f));
+    enemies_.push_back(MakeEnemy(EnemySpec("E" + std::to_string(i)).At(at).Yaw(engine::Random::Range(0.f, 360.f)).With(config)));
+  }
+  Frames(3);  // registered, and a few physics steps of waiting (every enemy perceives)
+  const Lists stepped = Snapshot();
+  std::size_t entries = 0;
+  for (const auto& [w, l] : stepped) entries += w.size() + l.size();
+  ASSERT_GT(entries, 40u) << "a layout where enemies see and hear each other";
+
+  // Every list emptied, then the full walks, outside any physics step, in the same positions.
+  for (EnemyParts& e : enemies_) {
+    e.enemy->EnemyWatchers.Clear();
+    e.enemy->EnemyListeners.Clear();
+  }
+  for (EnemyParts& e : enemies_) {
+    e.enemy->UpdateWatchers.Execute();
+    e.enemy->UpdateListeners.Execute();
+  }
+  EXPECT_EQ(Snapshot(), stepped);
+
+  // And the other way round: enemies moved far apart by hand, the next step's walks take everyone off
+  // the lists of those now out of reach, though the near-only walk never tests them.
+  for (std::size_t i = 0; i < enemies_.size(); ++i)
+    enemies_[i].root->transform().SetPosition({200.f * static_cast<float>(i), 0.f, 0.f});
+  Frames(2);
+  for (const auto& [w, l] : Snapshot()) {
+    EXPECT_TRUE(w.empty());
+    EXPECT_TRUE(l.empty());
+  }
+}
+
+TEST_F(StepPerceptionTest, EntriesMadeByOthersAreCorrectedToo) {
+  EnemyParts a = MakeEnemy(EnemySpec("A"));
+  EnemyParts far = MakeEnemy(EnemySpec("Far").At(Vec3(0.f, 0.f, 80.f)));
+  // An entry made before A joins the system, and one made by hand while it is in.
+  a.enemy->EnemyListeners.Add(engine::Ref<CEnemy>(far.enemy));
+  Frames(1);
+  a.enemy->EnemyWatchers.Add(engine::Ref<CEnemy>(far.enemy));
+  Frames(2);
+  EXPECT_TRUE(a.enemy->EnemyWatchers.Empty()) << "Far cannot see A: its walk took the entry off";
+  EXPECT_TRUE(a.enemy->EnemyListeners.Empty());
+}
+
+TEST_F(StepPerceptionTest, AnEnemyDestroyedByAListNotificationDuringAWalkIsNotTouchedAfterwards) {
+  EnemyParts a = MakeEnemy(EnemySpec("A"));
+  EnemyParts b = MakeEnemy(EnemySpec("B").At(Vec3(0.f, 0.f, 4.f)).Yaw(180.f));
+  EnemyParts c = MakeEnemy(EnemySpec("C").At(Vec3(1.f, 0.f, 4.f)).Yaw(180.f));
+  engine::Ref<engine::SceneObject> doomed(c.root);
+  auto destroyOnFirstEntry = a.enemy->EnemyWatchers.ObserveAdd().Subscribe([&](const auto&) {
+    if (engine::SceneObject* o = doomed.Get()) engine::Engine::DestroyNow(*o);
+  });
+  Frames(3);
+  EXPECT_FALSE(doomed);
+  EXPECT_TRUE(a.enemy->EnemyWatchers.Contains(engine::Ref<CEnemy>(b.enemy)));
+  for (const auto& r : b.enemy->EnemyWatchers) EXPECT_TRUE(r) << "no entry of the destroyed enemy";
 }
 
 }  // namespace
