@@ -55,6 +55,9 @@ void GrapplingRope::InitRope(engine::Transform* firePoint, const Vec3& grappling
   _startPoint = engine::Ref<engine::Transform>(firePoint);
   _targetPos = grapplingPos;
   _asSpring = asSpring;
+  // The effects started with the rope (the hit effect among them) burst where the rope leaves from,
+  // not wherever the template left them.
+  if (engine::SceneObject* hit = _hitEffectGo.Get(); hit && firePoint) hit->transform().SetPosition(firePoint->position());
   EnableFXs();
   _initialized = true;
 }

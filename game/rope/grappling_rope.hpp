@@ -26,7 +26,7 @@ class GrapplingRope final : public engine::Behaviour {
 
  public:
   // Sets the rope up from `firePoint` to `grapplingPos`, a straight web when `asSpring`, and starts
-  // drawing it with its effects on. Also re-aims a rope already drawn.
+  // drawing it with its effects on (they start at the fire point). Also re-aims a rope already drawn.
   void InitRope(engine::Transform* firePoint, const engine::Vec3& grapplingPos, bool asSpring);
   // Moves the hit effect to `pos` and starts those of its particle systems that are not playing.
   void HitFx(const engine::Vec3& pos);

@@ -178,3 +178,96 @@ TEST_F(HeroGame, ABulletMakesTheHeroARagdollThatFallsAndRests) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// Flights last distance over ropeShootSpeed: a perch's arrival comes from a timer of that length; a
+// tip arrives in the first frame whose elapsed time reaches it, and the arrival is announced one frame
+// later, as the flight's check fails.
+TEST_F(HeroGame, FlightsTakeTheirDistanceOverTheRopeSpeed) {
+  corvane::Managers::Resolve<game::MConfig>()->Core()->ropeShootSpeed = 12.f;
+  game::VuvovuVavPlacement& low = Perch("PerchLow");
+  int hookedFrame = -1;
+  engine::SubscriptionBag bag;
+  bag += shooting().OnPlacementHooked.Subscribe([&](const engine::Ref<game::VuvovuVavPlacement>&) { hookedFrame = engine::Time::frameCount(); });
+  AimAt(low.transform().position());
+  const float d = glm::length(low.GetDefaultVuvovuvavPosition() - shooting().FirePoint()->position()) / 12.f;
+  Release();
+  const int shotFrame = engine::Time::frameCount();
+  ASSERT_TRUE(RunUntil([&] { return hookedFrame >= 0; }, 3.0));
+  EXPECT_NEAR((hookedFrame - shotFrame) / 60.0, d, 1.5 / 60.0);
+  ASSERT_TRUE(RunUntil([&] { return !control().IsBlockInput.Value(); }, 3.0));
+
+  auto* enemy = Find("SentryB").GetComponent<game::CEnemy>();
+  engine::Rigidbody* head = enemy->Ragdoll()->Head();
+  AimFromBelow(head->transform().position() - Vec3(0.f, 0.5f, 0.f));
+  ASSERT_TRUE(control().LastHit.transform);
+  const Vec3 target = control().LastHit.transform->position();
+  int announced = -1;
+  bag += shooting().OnEnemyHooked.Subscribe([&](const engine::RaycastHit&) { announced = engine::Time::frameCount(); });
+  Release();
+  game::Sucker* tip = shooting().Sucker.Get();
+  ASSERT_NE(tip, nullptr);
+  const float flight = glm::length(target - shooting().FirePoint()->position()) / 12.f;
+  const int firedAt = engine::Time::frameCount();
+  int arrived = -1;
+  for (int i = 0; i < 240 && announced < 0; ++i) {
+    if (arrived < 0 && tip->gameObject().activeSelf() && glm::length(tip->transform().position() - target) < 1e-3f)
+      arrived = engine::Time::frameCount();
+    Frames(1);
+  }
+  ASSERT_GE(arrived, 0);
+  EXPECT_NEAR((arrived - firedAt + 1) / 60.0, flight, 1.5 / 60.0) << "it flies in the shot's own frame";
+  EXPECT_EQ(announced, arrived + 1);
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+bool CarrierExists(game::GameApp& app) {
+  bool found = false;
+  for (auto* body : app.engine().activeScene().FindComponents<engine::Rigidbody>())
+    found = found || body->gameObject().GetName() == "GrabCarrier";
+  return found;
+}
+
+// A grab under way when its level is cleared ends with the level: the pull stops, its carrier goes,
+// nothing is hung and nothing complains.
+TEST_F(HeroGame, AGrabUnderWayEndsWithItsLevel) {
+  engine::LogCapture log;
+  auto* enemy = Find("SentryB").GetComponent<game::CEnemy>();
+  AimFromBelow(enemy->Ragdoll()->Head()->transform().position() - Vec3(0.f, 0.5f, 0.f));
+  Release();
+  ASSERT_TRUE(RunUntil([&] { return CarrierExists(*app_); }, 3.0));
+  engine::Task<> load = world_->LoadLevel();
+  Frames(3);
+  EXPECT_TRUE(load.IsCompletedSuccessfully());
+  EXPECT_FALSE(CarrierExists(*app_)) << "gone with the level, long before the pull would have ended";
+  Seconds(core().grapEnemyDuration + 0.5);
+  EXPECT_FALSE(CarrierExists(*app_));
+  EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << log.Lines(engine::LogLevel::Error).front();
+}
+
+// Without a perch of its own (the checks refuse such a level, but a perch can go mid-round), the grabbed
+// enemy hangs half a metre below the hero.
+TEST_F(HeroGame, WithoutACurrentPerchTheEnemyHangsBelowTheHero) {
+  auto* enemy = Find("SentryB").GetComponent<game::CEnemy>();
+  AimFromBelow(enemy->Ragdoll()->Head()->transform().position() - Vec3(0.f, 0.5f, 0.f));
+  Release();
+  ASSERT_TRUE(RunUntil([&] { return enemy->IsDie.Value(); }, 3.0));
+  control().CurrentPlacement.Reset();
+  const Vec3 below = hero()->transform().position() - Vec3(0.f, 0.5f, 0.f);
+  ASSERT_TRUE(RunUntil([&] { return !control().IsBlockInput.Value(); }, core().grapEnemyDuration + 1.0));
+  engine::SpringJoint* spring = nullptr;
+  for (const auto& b : enemy->Ragdoll()->Rigidbodies())
+    if (auto* s = b->gameObject().GetComponent<engine::SpringJoint>()) spring = s;
+  ASSERT_NE(spring, nullptr);
+  EXPECT_LT(glm::length(spring->connectedAnchor() - below), 1e-3f);
+}
+
+}  // namespace
+}  // namespace gametest
