@@ -269,7 +269,7 @@ TEST_F(MWorldTest, ALoadFromProgressBelowZeroReportsItThenBuildsTheFirstLevel) {
   Load(w);
   EXPECT_EQ(Data().Level.Value(), 0);
   ASSERT_TRUE(w.CurrentLevel.Value());
-  EXPECT_EQ(w.CurrentLevel.Value()->gameObject().GetName(), "Courtyard");
+  EXPECT_EQ(w.CurrentLevel.Value()->gameObject().GetName(), "Training");
   EXPECT_TRUE(w.LevelLoaded.Value());
   EXPECT_EQ(log().Lines(LogLevel::Error),
             std::vector<std::string>{"<b>[MWorld]:</b> level index is less than 0!"});
