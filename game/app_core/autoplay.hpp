@@ -8,7 +8,7 @@
 #include "engine/core/engine.hpp"
 
 namespace engine {
-class Button;
+class Behaviour;
 }
 
 namespace game {
@@ -29,11 +29,11 @@ class Autoplay {
 
  private:
   void Tick();
-  void Tap(engine::Button& button);
+  void Tap(engine::Behaviour& button);
 
   engine::Engine& engine_;
   engine::Engine::HookId hook_ = 0;
-  const engine::Button* seen_ = nullptr;
+  const engine::Behaviour* seen_ = nullptr;
   double seenSince_ = 0.0;
   int taps_ = 0;
   int roundsStarted_ = 0;
