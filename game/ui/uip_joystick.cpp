@@ -35,22 +35,41 @@ void UIPJoystick::OnShowEnd() {
     BindStaticFirstTouchVariant(*joystick, *input);
 }
 
+namespace {
+
+using Point = engine::ObservableValue<engine::Vec2> corvane::MInput::*;
+
+// Shown at the gesture's start point (screen pixels) while the gesture is active, hidden otherwise.
+engine::Disposable ShowWhileActive(engine::Ref<UIElementJoystick> element, corvane::MInput& input,
+                                   const engine::ObservableValue<bool>& active, Point startPoint) {
+  engine::Ref<corvane::MInput> in(&input);
+  return active.Subscribe([element, in, startPoint](const bool& on) {
+    UIElementJoystick* j = element.Get();
+    corvane::MInput* i = in.Get();
+    if (!j || !i) return;
+    if (on)
+      j->ShowJoystick(j->ScreenToAnchored((i->*startPoint).Value()));
+    else
+      j->HideJoystick();
+  });
+}
+
+engine::Disposable FollowDeflection(engine::Ref<UIElementJoystick> element,
+                                    const engine::ObservableValue<engine::Vec2>& deflection) {
+  return deflection.Subscribe([element](const engine::Vec2& v) {
+    if (UIElementJoystick* j = element.Get()) j->SetHandle(v);
+  });
+}
+
+}  // namespace
+
 void UIPJoystick::BindDynamicVariant(UIElementJoystick& joystick, corvane::MInput& input) {
   engine::Ref<UIElementJoystick> element(&joystick);
   engine::Ref<corvane::MInput> in(&input);
   joystick.HideJoystick();
-  ShowtimeDisposables().Add(input.DynamicJoystickInputActive.Subscribe([element, in](const bool& active) {
-    UIElementJoystick* j = element.Get();
-    corvane::MInput* i = in.Get();
-    if (!j || !i) return;
-    if (active)
-      j->ShowJoystick(j->ScreenToAnchored(i->DynamicJoystickInputStartPoint.Value()));
-    else
-      j->HideJoystick();
-  }));
-  ShowtimeDisposables().Add(input.CurrentDynamicJoystickInput.Subscribe([element](const engine::Vec2& v) {
-    if (UIElementJoystick* j = element.Get()) j->SetHandle(v);
-  }));
+  ShowtimeDisposables().Add(ShowWhileActive(element, input, input.DynamicJoystickInputActive,
+                                            &corvane::MInput::DynamicJoystickInputStartPoint));
+  ShowtimeDisposables().Add(FollowDeflection(element, input.CurrentDynamicJoystickInput));
   // The dynamic anchor may creep after the finger between drag events.
   ShowtimeDisposables().Add(engine::FrameStream::EveryUpdate([element, in] {
     UIElementJoystick* j = element.Get();
@@ -61,10 +80,9 @@ void UIPJoystick::BindDynamicVariant(UIElementJoystick& joystick, corvane::MInpu
 
 void UIPJoystick::BindStaticFixedVariant(UIElementJoystick& joystick, corvane::MInput& input) {
   engine::Ref<UIElementJoystick> element(&joystick);
+  // The preset anchor is an anchored position already.
   joystick.ShowJoystick(input.StaticJoystickInputStartPoint.Value());
-  ShowtimeDisposables().Add(input.CurrentStaticJoystickInput.Subscribe([element](const engine::Vec2& v) {
-    if (UIElementJoystick* j = element.Get()) j->SetHandle(v);
-  }));
+  ShowtimeDisposables().Add(FollowDeflection(element, input.CurrentStaticJoystickInput));
   ShowtimeDisposables().Add(input.StaticJoystickInputActive.Where([](bool active) { return !active; })
                                 .Subscribe([element](const bool&) {
                                   if (UIElementJoystick* j = element.Get()) j->SetHandle(engine::Vec2(0.f));
@@ -73,20 +91,10 @@ void UIPJoystick::BindStaticFixedVariant(UIElementJoystick& joystick, corvane::M
 
 void UIPJoystick::BindStaticFirstTouchVariant(UIElementJoystick& joystick, corvane::MInput& input) {
   engine::Ref<UIElementJoystick> element(&joystick);
-  engine::Ref<corvane::MInput> in(&input);
   joystick.HideJoystick();
-  ShowtimeDisposables().Add(input.StaticJoystickInputActive.Subscribe([element, in](const bool& active) {
-    UIElementJoystick* j = element.Get();
-    corvane::MInput* i = in.Get();
-    if (!j || !i) return;
-    if (active)
-      j->ShowJoystick(j->ScreenToAnchored(i->StaticJoystickInputStartPoint.Value()));
-    else
-      j->HideJoystick();
-  }));
-  ShowtimeDisposables().Add(input.CurrentStaticJoystickInput.Subscribe([element](const engine::Vec2& v) {
-    if (UIElementJoystick* j = element.Get()) j->SetHandle(v);
-  }));
+  ShowtimeDisposables().Add(ShowWhileActive(element, input, input.StaticJoystickInputActive,
+                                            &corvane::MInput::StaticJoystickInputStartPoint));
+  ShowtimeDisposables().Add(FollowDeflection(element, input.CurrentStaticJoystickInput));
 }
 
 }  // namespace game
