@@ -1,7 +1,10 @@
 // The game's executable: the game in a window where there is a display, headless otherwise (or with
 // --headless), on the simulated clock; and the renderer demo scene (--demo render).
+#include <signal.h>
+
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,6 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/demo_scene.hpp"
 #include "engine/ui/ui_renderer.hpp"
-#include "game/app_core/app_core.hpp"
 #include "game/app_core/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/debug/enemy_debug_view.hpp"
@@ -77,6 +79,12 @@ T Number(std::string_view v) {
   return out;
 }
 
+// A folder or file flag: an empty value names no place (and would quietly mean a default one).
+const char* Place(const char* v) {
+  if (!*v) throw std::invalid_argument(v);
+  return v;
+}
+
 bool Parse(int argc, char** argv, Options& o, bool& help) {
   auto need = [&](int& i, const char* flag) -> const char* {
     if (i + 1 >= argc) {
@@ -109,7 +117,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
       } else if (!std::strcmp(a, "--screenshot")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.screenshot = v;
+        o.screenshot = Place(v);
       } else if (!std::strcmp(a, "--seconds")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -132,15 +140,15 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
       } else if (!std::strcmp(a, "--content")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.contentDir = v;
+        o.contentDir = Place(v);
       } else if (!std::strcmp(a, "--data-dir")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.dataDir = v;
+        o.dataDir = Place(v);
       } else if (!std::strcmp(a, "--log-file")) {
         const char* v = need(i, a);
         if (!v) return false;
-        o.logFile = v;
+        o.logFile = Place(v);
       } else if (!std::strcmp(a, "--network-probe")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -166,19 +174,88 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
   return true;
 }
 
+// --log-file: opened before anything is logged, watched until the very end (the game's teardown logs
+// too), so that a log that could not be written fails the run.
+class LogFile {
+ public:
+  explicit LogFile(const std::string& path) {
+    if (path.empty()) return;
+    sink_ = std::make_shared<engine::FileLogSink>(path);
+    if (!sink_->IsOpen()) {
+      std::fprintf(stderr, "corvane-game: cannot open the log file '%s': %s\n", path.c_str(),
+                   sink_->OpenError().c_str());
+      return;
+    }
+    engine::Log::AddSink(sink_);
+  }
+  ~LogFile() {
+    if (sink_) engine::Log::RemoveSink(sink_.get());
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  bool Opened() const { return !sink_ || sink_->IsOpen(); }
+  // The run's exit code, made a failure when the log could not be written.
+  int Checked(int code) const {
+    if (!sink_ || sink_->WriteFailure().empty()) return code;
+    std::fprintf(stderr, "corvane-game: the log file '%s' could not be written: %s\n", sink_->path().c_str(),
+                 sink_->WriteFailure().c_str());
+    return code != 0 ? code : 1;
+  }
+
+ private:
+  std::shared_ptr<engine::FileLogSink> sink_;
+};
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
 
+// SIGTERM and SIGINT (Ctrl-C) quit the game like a window close, with or without a window: saved, shut
+// down in order, exit status 0. The handler only records the signal, which is all it may safely do; the
+// frame loop turns it into the quit request.
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int signo) {
+  if (g_quitSignal != 0) {
+    // A second signal while the first is still being acted on (a shutdown that hangs, a load that takes
+    // long): end at once, with the signal's own status. Both calls are async-signal-safe; the signal is
+    // blocked inside its handler, so it strikes as the handler returns.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(signo, &fallback, nullptr);
+    ::raise(signo);
+    return;
+  }
+  g_quitSignal = signo;
+}
+
+// Before any window: SDL then keeps these handlers instead of installing its own.
+void InstallQuitSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signo : {SIGTERM, SIGINT}) ::sigaction(signo, &action, nullptr);
+}
+
+// First thing of each frame, before the window's own events.
+void WatchQuitSignals(engine::Engine& engine) {
+  engine.AddHook(engine::FrameStage::PlatformEvents, -1, [&engine] {
+    if (const int signo = g_quitSignal) engine::WindowEvents::RequestQuit(engine, signo == SIGTERM ? "SIGTERM" : "SIGINT");
+  });
+}
+
 void Run(engine::Engine& engine, const Options& o, double defaultSeconds) {
+  WatchQuitSignals(engine);
   if (o.frames) {
-    for (int i = 0; i < *o.frames && !engine.quitRequested(); ++i) engine.Step();
+    for (int i = 0; i < *o.frames && !engine.stopRequested(); ++i) engine.Step();
   } else if (o.seconds || defaultSeconds > 0.0) {
     engine.RunFor(o.seconds ? *o.seconds : defaultSeconds);
   } else {
-    while (!engine.quitRequested()) engine.Step();
+    while (!engine.stopRequested()) engine.Step();
   }
 }
 
@@ -228,18 +305,14 @@ int RunGame(const Options& o, bool headless) {
   go.height = o.height;
   go.contentDir = o.contentDir;
   go.dataDir = o.dataDir;
-  go.logFile = o.logFile;
   go.seed = o.seed;
   game::GameApp app(go);
   // Headless without a bot would only show the menu: the bot plays unless told not to.
   std::unique_ptr<game::Autoplay> bot;
   if (o.autoplay.value_or(headless)) bot = std::make_unique<game::Autoplay>(app.engine());
   Run(app.engine(), o, headless ? 20.0 : 0.0);
-  engine::Log::Info("Ran " + std::to_string(engine::Time::frameCount()) + " frames (" +
-                    std::to_string(engine::Time::realtimeSinceStartup()) + " s); start-up " +
-                    (game::AppCore::AppInitialized().Value() ? "complete" : "NOT complete") + ".");
+  int code = app.ReportEnd();
   if (bot) engine::Log::Info(bot->Summary());
-  int code = game::AppCore::AppInitialized().Value() ? 0 : 1;
   if (o.screenshot) {
     if (app.Screenshot(*o.screenshot)) {
       engine::Log::Info("Screenshot: " + *o.screenshot);
@@ -260,10 +333,13 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
+  LogFile logFile(o.logFile);
+  if (!logFile.Opened()) return 1;
+  InstallQuitSignals();
   bool headless = o.headless.value_or(!HasDisplay());
   if (!o.headless && headless) engine::Log::Info("No display found: running headless (see --help).");
   try {
-    return o.demo ? RunDemo(o, headless) : RunGame(o, headless);
+    return logFile.Checked(o.demo ? RunDemo(o, headless) : RunGame(o, headless));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvane-game: %s\n", e.what());
     return 1;

@@ -1,7 +1,9 @@
 #include "engine/core/log.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
@@ -71,16 +73,28 @@ void ConsoleLogSink::Write(const LogRecord& record) {
   std::fflush(out);
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+FileLogSink::FileLogSink(const std::string& path) : path_(path) {
+  errno = 0;
+  file_ = std::fopen(path.c_str(), "a");
+  if (!file_) openError_ = errno ? std::strerror(errno) : "cannot be opened";
+}
 
 FileLogSink::~FileLogSink() {
   if (file_) std::fclose(file_);
 }
 
 void FileLogSink::Write(const LogRecord& record) {
-  if (!file_) return;
-  std::fprintf(file_, "%d [%s] %s\n", record.frame, LogLevelName(record.level).data(), record.text.c_str());
-  std::fflush(file_);
+  if (!file_ || !writeFailure_.empty()) return;
+  errno = 0;
+  const int written = std::fprintf(file_, "%d [%s] %s\n", record.frame, LogLevelName(record.level).data(),
+                                   record.text.c_str());
+  // The line reaches the file only at the flush: that is where a full disk shows.
+  if (written < 0 || std::fflush(file_) != 0 || std::ferror(file_)) {
+    writeFailure_ = errno ? std::strerror(errno) : "write error";
+    // Set first: this sink is among those the report goes to.
+    Log::Error("Log file " + path_ + " cannot be written (" + writeFailure_ +
+               "); nothing more is written to it");
+  }
 }
 
 class LogCapture::Sink final : public LogSink {

@@ -54,7 +54,9 @@ class ConsoleLogSink final : public LogSink {
   void Write(const LogRecord& record) override;
 };
 
-// Appends each line to a file, flushed per line so that a killed process keeps its log.
+// Appends each line to a file, flushed per line so that a killed process keeps its log. The first line
+// that cannot be written (a full disk) ends the file: one error line through the other sinks says so,
+// nothing more is written to it, and WriteFailure() tells the owner.
 class FileLogSink final : public LogSink {
  public:
   explicit FileLogSink(const std::string& path);
@@ -62,10 +64,18 @@ class FileLogSink final : public LogSink {
   FileLogSink(const FileLogSink&) = delete;
   FileLogSink& operator=(const FileLogSink&) = delete;
   bool IsOpen() const { return file_ != nullptr; }
+  // Why the file could not be opened (empty when it is open).
+  const std::string& OpenError() const { return openError_; }
+  // Why a line could not be written; empty while every line was.
+  const std::string& WriteFailure() const { return writeFailure_; }
+  const std::string& path() const { return path_; }
   void Write(const LogRecord& record) override;
 
  private:
+  std::string path_;
   std::FILE* file_ = nullptr;
+  std::string openError_;
+  std::string writeFailure_;
 };
 
 // Records every line while alive (RAII: registers itself, removes itself on destruction). For tests.

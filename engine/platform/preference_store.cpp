@@ -38,6 +38,24 @@ bool SameValue(const std::variant<std::int32_t, float, std::string>& a,
   return a == b;
 }
 
+// Only what the file holds makes it broken; the other failures come from its surroundings.
+bool FromSurroundings(int code) {
+  switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string Timestamp() {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -70,18 +88,31 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file
     return;
   }
   std::string reason;
-  const OpenResult result = OpenAndLoad(reason);
+  bool heldByAnother = false;
+  OpenResult result = OpenAndLoad(reason, heldByAnother);
   if (result == OpenResult::Loaded) return;
   if (result == OpenResult::Unavailable) {
     // The progress in it is not given up for a passing condition: the file stays as it is, and this
-    // run keeps nothing (Save() fails) rather than write a fresh store over it.
+    // run keeps nothing (Save() fails) rather than write a fresh store over it. What can be read is
+    // played with.
+    std::string readReason;
+    result = LoadReadOnly(heldByAnother, readReason);
+    if (result == OpenResult::Broken) reason = readReason;
+    if (result == OpenResult::Loaded) {
+      readOnly_ = true;
+      Log::Error(std::string(kTag) + "store file " + file_.string() + " cannot be written (" + reason +
+                 "); its values are read, and this run keeps nothing");
+      return;
+    }
+  }
+  if (result == OpenResult::Unavailable) {
     Log::Error(std::string(kTag) + "store file " + file_.string() + " cannot be used now (" + reason +
                "); it is left as it is, and this run's preferences will not be kept");
     return;
   }
   MoveAside(reason);
   reason.clear();
-  if (OpenAndLoad(reason) != OpenResult::Loaded) {
+  if (OpenAndLoad(reason, heldByAnother) != OpenResult::Loaded) {
     Log::Error(std::string(kTag) + "cannot create " + file_.string() + ": " + reason +
                "; preferences will not be kept");
     upsert_ = {};
@@ -108,7 +139,8 @@ std::filesystem::path PreferenceStore::DataDirectory(const std::string& dataDirF
   return out;
 }
 
-PreferenceStore::OpenResult PreferenceStore::OpenAndLoad(std::string& reason) {
+PreferenceStore::OpenResult PreferenceStore::OpenAndLoad(std::string& reason, bool& heldByAnother) {
+  heldByAnother = false;
   upsert_ = {};
   delete_ = {};
   db_ = SqliteDatabase::Open(file_.string(), reason);
@@ -125,25 +157,19 @@ PreferenceStore::OpenResult PreferenceStore::OpenAndLoad(std::string& reason) {
     delete_ = {};
     db_.Close();
   };
-  // Only what the file holds makes it broken; the other failures come from its surroundings.
   auto fail = [&] {
     const int code = db_.LastErrorCode();
+    heldByAnother = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     close();
-    switch (code) {
-      case SQLITE_BUSY:
-      case SQLITE_LOCKED:
-      case SQLITE_IOERR:
-      case SQLITE_FULL:
-      case SQLITE_CANTOPEN:
-      case SQLITE_READONLY:
-      case SQLITE_PERM:
-      case SQLITE_NOMEM:
-      case SQLITE_PROTOCOL:
-        return OpenResult::Unavailable;
-      default:
-        return OpenResult::Broken;
-    }
+    return FromSurroundings(code) ? OpenResult::Unavailable : OpenResult::Broken;
   };
+  // SQLite opens a file it may not write read-only, without a word: read it through the read-only path
+  // (before this connection makes a journal beside it).
+  if (db_.IsReadOnly()) {
+    reason = "the file is read-only";
+    close();
+    return OpenResult::Unavailable;
+  }
   // A file that is not a database fails here, at its first read.
   std::string mode = db_.QueryText("PRAGMA journal_mode=WAL;", reason);
   if (mode.empty()) return fail();
@@ -167,6 +193,13 @@ PreferenceStore::OpenResult PreferenceStore::OpenAndLoad(std::string& reason) {
   delete_ = db_.Prepare(kDelete, reason);
   if (!delete_.IsValid()) return fail();
   if (!Load(reason)) return fail();
+  // A writable file may still take no save: its WAL index or the folder may refuse writes. Another
+  // writer holding it for a moment is no such refusal: saves retry.
+  if (!db_.Exec("BEGIN IMMEDIATE; ROLLBACK;", reason)) {
+    const int code = db_.LastErrorCode();
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED) return fail();
+    reason.clear();
+  }
   db_.SetBusyTimeout(0);
   return OpenResult::Loaded;
 }
@@ -207,6 +240,34 @@ bool PreferenceStore::Load(std::string& reason) {
     return false;
   }
   return true;
+}
+
+PreferenceStore::OpenResult PreferenceStore::LoadReadOnly(bool heldByAnother, std::string& reason) {
+  std::error_code ec;
+  std::filesystem::path wal = file_;
+  wal += "-wal";
+  const bool walHoldsChanges = std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) != 0;
+  // Read as unchanging, a file needs no lock, no WAL index and no journal, so the folder is left as it
+  // was even where it could take them. That is right only while no one writes the file and no WAL holds
+  // changes it would miss; otherwise an ordinary read-only connection (which needs the index).
+  const bool immutable = !heldByAnother && !walHoldsChanges;
+  db_ = SqliteDatabase::OpenReadOnly(file_.string(), immutable, reason);
+  OpenResult result = OpenResult::Unavailable;
+  if (db_.IsOpen()) {
+    db_.SetBusyTimeout(200);
+    const std::string check = db_.QueryText("PRAGMA quick_check;", reason);
+    if (!check.empty() && check != "ok") {
+      reason = "integrity check: " + check;
+      result = OpenResult::Broken;
+    } else if (!check.empty() && Load(reason)) {
+      result = OpenResult::Loaded;
+    } else if (!FromSurroundings(db_.LastErrorCode())) {
+      result = OpenResult::Broken;
+    }
+  }
+  db_.Close();
+  if (result != OpenResult::Loaded) values_.clear();
+  return result;
 }
 
 void PreferenceStore::MoveAside(const std::string& reason) {
@@ -292,14 +353,14 @@ void PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Save() {
-  if (!HasUnsavedChanges()) return true;
   if (!db_.IsOpen()) {
     // Memory only by choice: nothing to do. A file that could not be had was reported when the store
-    // opened; the save still fails, so callers do not take it for kept.
+    // opened; every save still fails, so callers never take a value for kept.
     dirty_.clear();
     clearAll_ = false;
     return file_.empty();
   }
+  if (!HasUnsavedChanges()) return true;
   std::string error;
   if (!WriteChanges(error)) {
     std::string ignored;

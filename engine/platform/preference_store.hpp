@@ -13,6 +13,9 @@
 //
 // A file that cannot be opened, is not a database or fails its integrity check is moved aside (kept
 // beside the original with a timestamp in its name), a warning is logged, and the store starts empty.
+// A sound file that cannot be written (a read-only file or folder, a full disk) is read and left as it
+// is: the store starts with its values, one error line says that this run keeps nothing, and Save()
+// fails without writing.
 // Keys and values reach SQL only through bound parameters.
 
 #include <cstdint>
@@ -67,10 +70,10 @@ class PreferenceStore {
   void DeleteAll();
 
   // Writes the changes since the last successful save in one transaction. True when they are on disk
-  // (or there was nothing to write, or the store was made memory only); false when the store has no
-  // file because its file could not be had (reported when it opened), or, with an error line and the
-  // changes kept for the next attempt, when the write failed. Repeated failures log only the first
-  // error, and the save that finally succeeds says so.
+  // (or there was nothing to write, or the store was made memory only); false, at every call, when the
+  // store has no file because its file could not be had or written (reported when it opened), or, with
+  // an error line and the changes kept for the next attempt, when the write failed. Repeated failures log
+  // only the first error, and the save that finally succeeds says so.
   bool Save();
   bool HasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
 
@@ -81,6 +84,8 @@ class PreferenceStore {
   int committedSaves() const { return committedSaves_; }
   // Where a broken file was moved to at start-up, empty when none was.
   const std::filesystem::path& movedAsideTo() const { return movedAside_; }
+  // The values were read from a file that this run cannot write: nothing is kept.
+  bool IsReadOnly() const { return readOnly_; }
 
  private:
   using Value = std::variant<std::int32_t, float, std::string>;
@@ -90,9 +95,13 @@ class PreferenceStore {
     Broken,       // the file's contents are unusable: it is moved aside
     Unavailable,  // the file may be sound but cannot be had now (locked, I/O error, disk full, no rights)
   };
-  // Opens file_, checks it and loads it; with `reason` when it does not load.
-  OpenResult OpenAndLoad(std::string& reason);
+  // Opens file_, checks it and loads it; with `reason` when it does not load, and `heldByAnother` when
+  // another connection's lock is what stopped it.
+  OpenResult OpenAndLoad(std::string& reason, bool& heldByAnother);
   bool Load(std::string& reason);
+  // Reads file_ through a read-only connection (closed again before returning): Loaded, Broken when the
+  // contents are unusable, Unavailable when the file cannot be read now either.
+  OpenResult LoadReadOnly(bool heldByAnother, std::string& reason);
   void MoveAside(const std::string& reason);
   void Set(std::string_view key, Value value);
   bool WriteChanges(std::string& error);
@@ -102,6 +111,7 @@ class PreferenceStore {
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
+  bool readOnly_ = false;
   int committedSaves_ = 0;
   int failedSaves_ = 0;
 

@@ -4,10 +4,32 @@
 
 namespace engine {
 
-SqliteDatabase SqliteDatabase::Open(const std::string& path, std::string& error) {
+namespace {
+
+// A path as the path part of an SQLite file: URI, so that '?', '#' and '%' in it stay part of the name.
+std::string FileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+SqliteDatabase SqliteDatabase::OpenWith(const std::string& name, int flags, std::string& error) {
   SqliteDatabase out;
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   // sqlite3_open_v2 hands out a handle even on failure; it must be closed either way.
   out.db_.reset(raw);
   if (rc != SQLITE_OK) {
@@ -17,6 +39,19 @@ SqliteDatabase SqliteDatabase::Open(const std::string& path, std::string& error)
   }
   sqlite3_extended_result_codes(raw, 1);
   return out;
+}
+
+SqliteDatabase SqliteDatabase::Open(const std::string& path, std::string& error) {
+  return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+}
+
+SqliteDatabase SqliteDatabase::OpenReadOnly(const std::string& path, bool immutable, std::string& error) {
+  if (!immutable) return OpenWith(path, SQLITE_OPEN_READONLY, error);
+  return OpenWith(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error);
+}
+
+bool SqliteDatabase::IsReadOnly() const {
+  return db_ && sqlite3_db_readonly(db_.get(), "main") == 1;
 }
 
 bool SqliteDatabase::Exec(std::string_view sql, std::string& error) {

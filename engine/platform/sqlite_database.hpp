@@ -17,6 +17,12 @@ class SqliteDatabase {
   SqliteDatabase() = default;
   // Opens (creating if needed) a database file. On failure the object is closed and `error` says why.
   static SqliteDatabase Open(const std::string& path, std::string& error);
+  // Opens an existing database file for reading only. `immutable`: the file is taken to change under no
+  // one, so no lock and no shared-memory index are needed (the way to read a WAL database in a folder
+  // where that index cannot be made); a WAL file beside it is then ignored.
+  static SqliteDatabase OpenReadOnly(const std::string& path, bool immutable, std::string& error);
+  // True when the connection cannot write the main database (a read-only file, opened read-only).
+  bool IsReadOnly() const;
 
   bool IsOpen() const { return db_ != nullptr; }
   sqlite3* get() const { return db_.get(); }
@@ -36,6 +42,9 @@ class SqliteDatabase {
   void SetBusyTimeout(int milliseconds);
 
  private:
+  // sqlite3_open_v2 of `name` (a path, or a URI with SQLITE_OPEN_URI) with `flags`.
+  static SqliteDatabase OpenWith(const std::string& name, int flags, std::string& error);
+
   struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };

@@ -4,7 +4,9 @@
 #include <stb_image_write.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -18,6 +20,27 @@ void CheckSize(int width, int height) {
   if (width <= 0) throw std::invalid_argument("width: image size must be positive, got " + std::to_string(width));
   if (height <= 0)
     throw std::invalid_argument("height: image size must be positive, got " + std::to_string(height));
+}
+
+// Every byte written, flushed and closed, or false with an error line naming the file and why.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    Log::Error("Screenshot: cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : ""));
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = std::fflush(file) == 0 && ok;
+  const int writeErrno = errno;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok) return true;
+  const int why = writeErrno ? writeErrno : errno;
+  Log::Error("Screenshot: cannot write " + path + (why ? std::string(": ") + std::strerror(why) : ""));
+  // A torn PNG is no screenshot; a device (/dev/full) is not ours to remove.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  return false;
 }
 }  // namespace
 
@@ -48,12 +71,19 @@ bool Screenshot::WritePng(const std::string& path, int width, int height, const 
   const std::size_t row = static_cast<std::size_t>(width) * 4;
   for (int yy = 0; yy < height; ++yy)
     std::memcpy(&flipped[static_cast<std::size_t>(height - 1 - yy) * row], &rgba[static_cast<std::size_t>(yy) * row], row);
-  errno = 0;
-  if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row))) {
-    Log::Error("Screenshot: cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : ""));
+  // Encoded in memory and written here: the library's own file writer does not check its writes, so a
+  // full disk would pass for a screenshot taken.
+  std::vector<std::uint8_t> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row))) {
+    Log::Error("Screenshot: cannot encode " + path);
     return false;
   }
-  return true;
+  return WriteFile(path, png);
 }
 
 bool Screenshot::Capture(const std::string& path) {

@@ -37,15 +37,14 @@ engine::Task<> MWorld::ClearLevel() {
 engine::AssetRef<engine::Template> MWorld::GetLevel(int levelIndex) {
   if (levelIndex < 0) {
     LogError("level index is less than 0!");
-    throw std::out_of_range("level index " + std::to_string(levelIndex) + " is less than 0 (Parameter 'levelIndex')");
+    throw std::out_of_range("level index " + std::to_string(levelIndex) + " is less than 0");
   }
   if (!levelsConfig_) throw std::logic_error("MWorld has no LevelsConfig: MConfig did not register");
   const LevelsConfig& cfg = *levelsConfig_;
   const auto n = static_cast<std::int64_t>(cfg.Levels.size());
   const std::string mode(engine::EnumName(cfg.WhenAllLevelsCompletedChoose));
   auto outOfRange = [&](const std::string& why) {
-    return std::out_of_range("no level for progress " + std::to_string(levelIndex) + ": " + why +
-                             " (Parameter 'levelIndex')");
+    return std::out_of_range("no level for progress " + std::to_string(levelIndex) + ": " + why);
   };
   if (n == 0) throw outOfRange("the level list is empty");
 
@@ -70,8 +69,7 @@ engine::AssetRef<engine::Template> MWorld::GetLevel(int levelIndex) {
         break;
       default:
         throw std::out_of_range("unknown WhenAllLevelsCompletedChoose value " +
-                                std::to_string(static_cast<int>(cfg.WhenAllLevelsCompletedChoose)) +
-                                " (Parameter 'WhenAllLevelsCompletedChoose')");
+                                std::to_string(static_cast<int>(cfg.WhenAllLevelsCompletedChoose)));
     }
   }
   if (index < 0 || index >= n)
@@ -85,7 +83,18 @@ engine::Task<> MWorld::LoadLevel() {
   co_await ClearLevel();
   LevelReloading.Execute();
   if (!data_) throw std::logic_error("MWorld cannot load a level: MData did not register");
-  engine::AssetRef<engine::Template> level = GetLevel(data_->Level.Value());
+  engine::AssetRef<engine::Template> level;
+  const int progress = data_->Level.Value();
+  try {
+    level = GetLevel(progress);
+  } catch (const std::out_of_range&) {
+    if (progress >= 0) throw;
+    // A damaged or hand-edited store must not stop every later start: GetLevel has reported the value,
+    // and the progress restarts (and is saved) at the first level.
+    LogWarning("saved level " + std::to_string(progress) + " is below 0: starting at level 0");
+    data_->Level = 0;
+    level = GetLevel(0);
+  }
 
   engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::math::Identity());
   LevelData* levelData = root.GetComponent<LevelData>();

@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <random>
 
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/unprivileged_child.hpp"
 
 namespace engine {
 namespace {
@@ -375,6 +377,28 @@ TEST_F(PreferenceStoreTest, ASoundFileThatCannotBeHadNowIsLeftAsItIs) {
   EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 7);
 }
 
+// Another writer in the middle of a transaction while the store opens is a passing condition: the store
+// loads as usual and saves once the writer is done.
+TEST_F(PreferenceStoreTest, AWriterBusyAtOpenDoesNotMakeTheStoreReadOnly) {
+  {
+    PreferenceStore first(file());
+    first.SetInt("Level", 4);
+    ASSERT_TRUE(first.Save());
+  }
+  std::string error;
+  SqliteDatabase other = SqliteDatabase::Open(file().string(), error);
+  ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE;", error)) << error;
+  PreferenceStore store(file());
+  EXPECT_TRUE(store.IsPersistent());
+  EXPECT_FALSE(store.IsReadOnly());
+  EXPECT_EQ(store.GetInt("Level"), 4);
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty()) << log().Lines(LogLevel::Error).front();
+  ASSERT_TRUE(other.Exec("ROLLBACK;", error));
+  store.SetInt("Level", 5);
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 5);
+}
+
 TEST_F(PreferenceStoreTest, SurvivesKillDuringSaves) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -443,6 +467,122 @@ TEST_F(PreferenceStoreTest, AutoSaveWritesAtTheEndOfAFrameThatChangedSomethingOn
   EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), hookFrame);  // on disk already
   Frames(30);
   EXPECT_EQ(store.committedSaves(), 1);
+}
+
+// Places a later run meets read-only: a folder that takes no new file (so no WAL index either), a file
+// that takes no write, both; and a folder made read-only after a kill, its WAL still holding the last
+// save. Each is read as it stands, once said to keep nothing, and left as it was.
+TEST_F(PreferenceStoreTest, AReadOnlyPlaceIsReadAndKeepsNothing) {
+  struct Case {
+    const char* name;
+    fs::perms folder, file;
+    bool killedAfterSaving;
+  };
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const fs::perms ro = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms rx = ro | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  const fs::perms rwx = fs::perms::all;
+  for (const Case& c :
+       {Case{"read-only-folder", rx, rw, false}, Case{"read-only-file", rwx, ro, false},
+        Case{"read-only-both", rx, ro, false}, Case{"read-only-folder-after-a-kill", rx, rw, true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path place = dir_ / c.name;
+    const fs::path f = place / PreferenceStore::kFileName;
+    fs::create_directories(place);
+    auto save = [&] {
+      PreferenceStore store(f);
+      store.SetInt("Level", 5);
+      store.SetInt("Money", 999);
+      return store.Save();
+    };
+    if (c.killedAfterSaving) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        Log::SetEnabled(false);
+        PreferenceStore store(f);
+        store.SetInt("Level", 5);
+        store.SetInt("Money", 999);
+        ::_exit(store.Save() ? 0 : 1);  // the connection is never closed: the WAL stays
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      ASSERT_GT(fs::file_size(fs::path(f) += "-wal"), 0u);
+    } else {
+      ASSERT_TRUE(save());
+      ASSERT_FALSE(fs::exists(fs::path(f) += "-wal"));
+    }
+    const std::vector<fs::path> before = [&] {
+      std::vector<fs::path> names;
+      for (const auto& e : fs::directory_iterator(place)) names.push_back(e.path());
+      std::sort(names.begin(), names.end());
+      return names;
+    }();
+    fs::permissions(f, c.file);
+    fs::permissions(place, c.folder);
+
+    const testing::ChildResult child = testing::RunUnprivileged([&] {
+      log().Clear();
+      PreferenceStore store(f);
+      std::string report = "Level=" + std::to_string(store.GetInt("Level").value_or(-1)) +
+                           " Money=" + std::to_string(store.GetInt("Money").value_or(-1)) +
+                           " readOnly=" + std::to_string(store.IsReadOnly()) +
+                           " persistent=" + std::to_string(store.IsPersistent());
+      store.SetInt("Level", 6);
+      report += " save=" + std::to_string(store.Save()) + " save=" + std::to_string(store.Save()) + "\n";
+      for (const std::string& line : log().Lines(LogLevel::Error)) report += line + "\n";
+      for (const std::string& line : log().Lines(LogLevel::Warning)) report += line + "\n";
+      return report;
+    });
+    fs::permissions(place, rwx);
+    fs::permissions(f, rw);
+    if (!child.skipReason.empty()) GTEST_SKIP() << child.skipReason;
+
+    const std::vector<std::string> lines = child.ReportLines();
+    ASSERT_EQ(lines.size(), 2u) << child.report;
+    EXPECT_EQ(lines[0], "Level=5 Money=999 readOnly=1 persistent=0 save=0 save=0");
+    const std::string head = "[PreferenceStore]: store file " + f.string() + " cannot be written (";
+    const std::string tail = "); its values are read, and this run keeps nothing";
+    EXPECT_EQ(lines[1].rfind(head, 0), 0u) << lines[1];
+    EXPECT_TRUE(lines[1].size() > tail.size() &&
+                lines[1].compare(lines[1].size() - tail.size(), tail.size(), tail) == 0)
+        << lines[1];
+
+    // Left as it was: the same files, the saved values.
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(place)) after.push_back(e.path());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    PreferenceStore reopened(f);
+    EXPECT_EQ(reopened.GetInt("Level"), 5);
+    EXPECT_EQ(reopened.GetInt("Money"), 999);
+  }
+}
+
+// Read-only is no shelter for a broken file: in a folder that takes a new file it is moved aside and
+// replaced, as a writable one is.
+TEST_F(PreferenceStoreTest, AReadOnlyBrokenFileIsStillMovedAside) {
+  const std::string garbage = GarbageBytes(file());
+  WriteFile(file(), garbage);
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);
+  const testing::ChildResult child = testing::RunUnprivileged([&] {
+    PreferenceStore store(file());
+    store.SetInt("Level", 3);
+    return "persistent=" + std::to_string(store.IsPersistent()) +
+           " readOnly=" + std::to_string(store.IsReadOnly()) +
+           " moved=" + std::to_string(!store.movedAsideTo().empty()) +
+           " save=" + std::to_string(store.Save());
+  });
+  if (!child.skipReason.empty()) GTEST_SKIP() << child.skipReason;
+  EXPECT_EQ(child.report, "persistent=1 readOnly=0 moved=1 save=1");
+  auto aside = MovedAsideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  std::ifstream in(aside[0], std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), garbage);
+  EXPECT_EQ(PreferenceStore(file()).GetInt("Level"), 3);
 }
 
 TEST_F(PreferenceStoreTest, DataDirectoryFlagWinsOverThePerUserPath) {

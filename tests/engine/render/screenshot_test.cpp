@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +52,30 @@ TEST_F(ScreenshotTest, ImageTooLargeForTheWriterIsRefusedWithAnErrorOrdinaryOnes
   EXPECT_NE(log().Lines(LogLevel::Error)[0].find("40000 x 20000 is too large"), std::string::npos);
   EXPECT_TRUE(Screenshot::WritePng(path, 2, 3, std::vector<std::uint8_t>(2 * 3 * 4, 200)));
   EXPECT_EQ(log().Lines(LogLevel::Error).size(), 1u);
+}
+
+// A place that takes no PNG is a failure naming the file and why: a full disk (whose open succeeds and
+// whose writes fail) as much as a missing folder. A written PNG is whole.
+TEST_F(ScreenshotTest, APlaceThatCannotTakeTheFileIsAFailureNamingIt) {
+  const std::vector<std::uint8_t> px(2 * 3 * 4, 200);
+  struct Case {
+    std::string path, why;
+  };
+  for (const Case& c :
+       {Case{"/dev/full", "No space left on device"},
+        Case{::testing::TempDir() + "no-such-folder/shot.png", "No such file or directory"}}) {
+    log().Clear();
+    EXPECT_FALSE(Screenshot::WritePng(c.path, 2, 3, px)) << c.path;
+    EXPECT_EQ(log().Lines(LogLevel::Error),
+              std::vector<std::string>{"Screenshot: cannot write " + c.path + ": " + c.why});
+  }
+  ASSERT_TRUE(Screenshot::WritePng(path, 2, 3, px));
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 20u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // The IEND chunk closes a complete file.
+  EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND");
 }
 
 }  // namespace

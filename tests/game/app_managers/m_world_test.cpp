@@ -151,8 +151,7 @@ TEST_F(MWorldTest, AFailedLoadEndsItsTaskWithTheReasonAndTheLoopGoesOn) {
   w.LoadLevel().Forget();
   Frames(3);
   EXPECT_TRUE(log().Contains(LogLevel::Error,
-                             "Unhandled exception in task: no level for progress 0: the level list is empty "
-                             "(Parameter 'levelIndex')"))
+                             "Unhandled exception in task: no level for progress 0: the level list is empty"))
       << (log().Lines().empty() ? std::string() : log().Lines().back());
   EXPECT_FALSE(w.LevelLoaded.Value());
 }
@@ -250,6 +249,24 @@ TEST_F(MWorldTest, WithoutDataOrConfigTheFirstLoadFails) {
   engine::Task<> t = w.LoadLevel();
   ASSERT_TRUE(t.IsFaulted());
   EXPECT_THROW(t.Result(), std::logic_error);
+}
+
+// Progress below 0 comes only from a damaged or hand-edited store: the lookup reports it, and the load
+// builds the first level from progress 0 instead of failing every start.
+TEST_F(MWorldTest, ALoadFromProgressBelowZeroReportsItThenBuildsTheFirstLevel) {
+  game::MWorld& w = World();
+  Data().Level = -2;
+  Load(w);
+  EXPECT_EQ(Data().Level.Value(), 0);
+  ASSERT_TRUE(w.CurrentLevel.Value());
+  EXPECT_EQ(w.CurrentLevel.Value()->gameObject().GetName(), "Courtyard");
+  EXPECT_TRUE(w.LevelLoaded.Value());
+  EXPECT_EQ(log().Lines(LogLevel::Error),
+            std::vector<std::string>{"<b>[MWorld]:</b> level index is less than 0!"});
+  EXPECT_EQ(log().Lines(LogLevel::Warning),
+            std::vector<std::string>{"<b>[MWorld]:</b> saved level -2 is below 0: starting at level 0"});
+  // The lookup itself still refuses it.
+  EXPECT_THROW(w.GetLevel(-2), std::out_of_range);
 }
 
 }  // namespace
