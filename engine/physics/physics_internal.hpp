@@ -1,6 +1,6 @@
 #pragma once
 // Internal to engine/physics: the Bullet side of the components (slots) and glm <-> Bullet conversions.
-// Only the module's .cpp files include it; public headers stay free of Bullet.
+// Only the module's .cpp files and internal headers include it; public headers stay free of Bullet.
 
 #include <btBulletDynamicsCommon.h>
 

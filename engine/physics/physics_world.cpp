@@ -15,28 +15,13 @@
 #include "engine/physics/joint.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/physics_debug_view.hpp"
-#include "engine/physics/physics_internal.hpp"
+#include "engine/physics/physics_world_impl.hpp"
 #include "engine/physics/rigidbody.hpp"
 
 namespace engine {
 
 using detail::FromBt;
 using detail::ToBt;
-
-struct PhysicsWorld::Impl {
-  // Declared in the order Bullet needs them built; destroyed in reverse.
-  std::unique_ptr<btDefaultCollisionConfiguration> config;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
-  // Trigger pairs overlapping after the last step, each as (lower, higher) address.
-  std::vector<std::pair<Collider*, Collider*>> overlaps;
-  std::vector<std::pair<Collider*, Collider*>> scratch;
-  // Per-step buffers, kept to avoid allocating every step.
-  std::vector<Collider*> found;
-  std::vector<std::pair<int, Rigidbody*>> order;
-};
 
 namespace {
 

@@ -88,7 +88,7 @@ class PhysicsWorld {
   void MarkStructureDirty() { structureDirty_ = true; }
   void RefreshBodySettings(Rigidbody& b);
 
-  struct Impl;  // Bullet objects (physics_world_impl.hpp)
+  struct Impl;  // Bullet's objects and the step's buffers (physics_world_impl.hpp, internal to the module)
   Impl& impl() { return *impl_; }
 
  private:
