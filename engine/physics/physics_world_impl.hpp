@@ -1,6 +1,11 @@
 #pragma once
 // Internal to the physics world: the Bullet objects and step buffers behind PhysicsWorld. Only the
-// physics_world*.cpp files include it, so the public header stays free of Bullet.
+// physics_world*.cpp files include it, so the public header stays free of Bullet. One file per stage:
+//   physics_world.cpp           lifetime, settings, registration, structure, sync of poses into Bullet
+//   physics_world_step.cpp      the step: joints, Bullet's step, poses written back
+//   physics_world_triggers.cpp  trigger overlaps gathered after the step, entries delivered
+//   physics_world_casts.cpp     ray, sphere and box casts
+//   physics_world_debug.cpp     wireframes for a PhysicsDebugView
 
 #include <memory>
 #include <utility>
