@@ -133,6 +133,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.slot_->registered) return;
   c.slot_->registered = true;
+  c.slot_->joinOrder = ++impl_->joins;
   colliders_.push_back(&c);
   structureDirty_ = true;
 }

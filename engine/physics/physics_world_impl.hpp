@@ -7,6 +7,7 @@
 //   physics_world_casts.cpp     ray, sphere and box casts
 //   physics_world_debug.cpp     wireframes for a PhysicsDebugView
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,6 +17,30 @@
 
 namespace engine {
 
+namespace detail {
+
+// Two colliders whose overlap counts as a trigger entry, the one that joined the world first in front.
+// Pairs compare by their colliders' join order alone.
+struct TriggerPair {
+  Collider* first = nullptr;
+  Collider* second = nullptr;
+  std::uint64_t firstJoined = 0;
+  std::uint64_t secondJoined = 0;
+
+  static TriggerPair Of(Collider& a, std::uint64_t aJoined, Collider& b, std::uint64_t bJoined) {
+    if (bJoined < aJoined) return {&b, &a, bJoined, aJoined};
+    return {&a, &b, aJoined, bJoined};
+  }
+  friend bool operator==(const TriggerPair& x, const TriggerPair& y) {
+    return x.firstJoined == y.firstJoined && x.secondJoined == y.secondJoined;
+  }
+  friend bool operator<(const TriggerPair& x, const TriggerPair& y) {
+    return x.firstJoined != y.firstJoined ? x.firstJoined < y.firstJoined : x.secondJoined < y.secondJoined;
+  }
+};
+
+}  // namespace detail
+
 struct PhysicsWorld::Impl {
   // Declared in the order Bullet needs them built; destroyed in reverse.
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -23,9 +48,11 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  // Trigger pairs overlapping after the last step, each as (lower, higher) address.
-  std::vector<std::pair<Collider*, Collider*>> overlaps;
-  std::vector<std::pair<Collider*, Collider*>> scratch;
+  // Colliders that joined so far: the last one's joinOrder.
+  std::uint64_t joins = 0;
+  // Trigger pairs overlapping after the last step, sorted.
+  std::vector<detail::TriggerPair> overlaps;
+  std::vector<detail::TriggerPair> scratch;
   // Per-step buffers, kept to avoid allocating every step.
   std::vector<Collider*> found;
   std::vector<std::pair<int, Rigidbody*>> order;

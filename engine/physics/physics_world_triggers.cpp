@@ -107,7 +107,7 @@ void PhysicsWorld::GatherTriggers() {
       if (ownBody && ownBody == otherBody) continue;
       if (!ownBody && !otherBody) continue;
       if ((matrix_[c->gameObject().layer()] & LayerMask::Bit(other->gameObject().layer())) == 0) continue;
-      now.emplace_back(std::min(c, other), std::max(c, other));
+      now.push_back(detail::TriggerPair::Of(*c, s.joinOrder, *other, other->slot_->joinOrder));
     }
   }
   std::sort(now.begin(), now.end());
