@@ -5,10 +5,10 @@
 #include "engine/ui/image.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/operations/operations.hpp"
-#include "game/app_core/app_parameters.hpp"
 #include "game/app_managers/m_game.hpp"
 #include "game/app_managers/m_world.hpp"
 #include "game/app_operations/open_main_menu_operation.hpp"
+#include "game/configs/app_parameters.hpp"
 #include "game/ui/bind_click.hpp"
 
 namespace game {
