@@ -1,8 +1,9 @@
 // Bad content, one fault at a time, in the real game: a copy of the shipped content with one fault
 // planted, started headless in this process. Every error class of the content loader gives its one line
 // (file, JSON pointer, what was expected), and the game stays usable: either the loading screen shows
-// that line and the run ends cleanly when asked, or, for faults the game can play without, the line is
-// logged and the main menu's play button starts a round.
+// that line and the run ends cleanly when asked; or, for a level the game refuses, the line is logged
+// and the main menu stays usable; or, for faults the game can play without, the line is logged and the
+// main menu's play button starts a round.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,7 +63,11 @@ Plant Remove(std::string file, std::string pointer) {
   return [=](const fs::path& c) {
     json doc = ReadJson(c / file);
     json::json_pointer at(pointer);
-    doc[at.parent_pointer()].erase(at.back());
+    json& parent = doc[at.parent_pointer()];
+    if (parent.is_array())
+      parent.erase(std::stoul(at.back()));
+    else
+      parent.erase(at.back());
     WriteText(c / file, doc.dump(1));
   };
 }
@@ -74,6 +79,16 @@ Plant Replace(std::string file, std::string from, std::string to) {
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " not in " << file;
     WriteText(c / file, text.replace(at, from.size(), to));
+  };
+}
+
+// `value` inserted at the front of the array at `pointer`.
+Plant Prepend(std::string file, std::string pointer, json value) {
+  return [=](const fs::path& c) {
+    json doc = ReadJson(c / file);
+    json& list = doc[json::json_pointer(pointer)];
+    list.insert(list.begin(), value);
+    WriteText(c / file, doc.dump(1));
   };
 }
 
@@ -90,6 +105,9 @@ enum class Outcome {
   CannotStart,
   // The line is in the log; the main menu shows and its play button starts a round.
   Plays,
+  // A level the game refuses: the line is in the log, the main menu shows, and its play button tries the
+  // level again (the line is logged again) and stays in the menu instead of opening a round on nothing.
+  LevelRefused,
 };
 
 struct Fault {
@@ -115,6 +133,10 @@ std::string TooDeepPointer() {
   std::string p = "/x";
   for (int i = 0; i < engine::kMaxJsonDepth - 1; ++i) p += "/0";
   return p;
+}
+
+std::size_t ShippedLevelCount() {
+  return ReadJson(engine::ContentRoot::DefaultDir() / kLevels)["Levels"].size();
 }
 
 std::vector<Fault> Faults() {
@@ -206,9 +228,10 @@ std::vector<Fault> Faults() {
       {"a template that contains itself", Append(kEnemy, "/children", json::object({{"template", kEnemy}})),
        kEnemy + ": /children/3/template: circular reference to 'prefabs/enemies/enemy.prefab.json'"},
       {"an override of an object the instance lacks",
-       Set(kTraining, "/children/2/children/1/overrides", json::object({{"Nobody", json::object()}})),
-       kTraining + ": /children/2/children/1/overrides/Nobody: no object 'Nobody' in the instance of '" +
-           kEnemy + "'"},
+       Prepend(
+           kTraining, "/children",
+           json::object({{"template", kEnemy}, {"overrides", json::object({{"Nobody", json::object()}})}})),
+       kTraining + ": /children/0/overrides/Nobody: no object 'Nobody' in the instance of '" + kEnemy + "'"},
 
       // What the game needs beyond loading: the level list and the managers' configuration.
       {"an empty level list", Set(kLevels, "/Levels", json::array()),
@@ -218,13 +241,39 @@ std::vector<Fault> Faults() {
       {"a manager without its required configuration", Remove(kMConfig, "/components/0/_coreConfig"),
        "MWorld has no LevelsConfig: MConfig did not register", Outcome::CannotStart, 32.0},
 
+      // Levels the game refuses whole (the level check MWorld runs before play).
+      {"a level without a hero", Remove(kTraining, "/children/3"),
+       "Level " + kTraining + " refused: Training: the level has no hero (an object with CPlayer)",
+       Outcome::LevelRefused},
+      {"a hero whose start is on no perch",
+       Set(kTraining, "/children/3/transform/position", json::array({0, 20, 0})),
+       "Level " + kTraining +
+           " refused: Training/Hero: no perch under the hero's start (nothing within 1 m below it)",
+       Outcome::LevelRefused},
+      {"a perch no rope shot reaches",
+       Set(kTraining, "/children/1/children/4/transform/position", json::array({-10, 60, 5})),
+       "Level " + kTraining +
+           " refused: Training/Perches/PerchWest: no rope shot reaches the perch from the start or a perch "
+           "reached "
+           "from it (shots of at most 24 m, in plain sight)",
+       Outcome::LevelRefused},
+      {"a guard off the navigation mesh",
+       Set(kTraining, "/children/2/children/0/transform/position", json::array({40, 0, 1})),
+       "Level " + kTraining +
+           " refused: Training/Enemies/SentryA: the enemy does not stand on the navigation mesh (its agent "
+           "would "
+           "stay off it)",
+       Outcome::LevelRefused},
+
       // Faults the game plays without.
       {"a manager without an optional service's configuration",
        Remove("prefabs/managers/m_sound.prefab.json", "/components/0/_soundsConfig"),
        "[SoundManager]: SoundConfig is not stated", Outcome::Plays, 32.0},
       {"a level list whose interval leaves the list",
        Set(kLevels, "/Interval", json::object({{"x", 3}, {"y", 9}})),
-       kLevels + ": Interval (3, 9) must satisfy 0 <= x <= y < 5 for LoopInterval", Outcome::Plays},
+       kLevels + ": Interval (3, 9) must satisfy 0 <= x <= y < " + std::to_string(ShippedLevelCount()) +
+           " for LoopInterval",
+       Outcome::Plays},
       {"a synthesised sound out of its range", Set("sounds/jump.asset.json", "/pitch", -5),
        "[SynthesisedClip]: sounds/jump.asset.json: pitch: expected 0.25..4", Outcome::Plays},
   };
@@ -240,11 +289,16 @@ bool ShowsFailure(GameApp& app) {
   return text && text->text().rfind("The game cannot start.", 0) == 0;
 }
 
-// An error line that holds `line` (behaviours put their class name in front).
-bool LoggedError(const engine::LogCapture& log, const std::string& line) {
+// Error lines that hold `line` (behaviours put their class name in front).
+std::size_t ErrorsHolding(const engine::LogCapture& log, const std::string& line) {
+  std::size_t n = 0;
   for (const std::string& l : log.Lines(engine::LogLevel::Error))
-    if (l.find(line) != std::string::npos) return true;
-  return false;
+    if (l.find(line) != std::string::npos) ++n;
+  return n;
+}
+
+bool LoggedError(const engine::LogCapture& log, const std::string& line) {
+  return ErrorsHolding(log, line) > 0;
 }
 
 bool GameplayWindowCurrent() {
@@ -295,6 +349,18 @@ void Check(const Fault& fault) {
     app.engine().RunFor(1.0);
     EXPECT_EQ(engine::Time::frameCount(), frames);
     EXPECT_EQ(app.ReportEnd(), 1);
+  } else if (fault.outcome == Outcome::LevelRefused) {
+    ASSERT_TRUE(RunUntil(app, AtMainMenu, fault.within + 10.0)) << "the main menu never shows";
+    const std::size_t reported = ErrorsHolding(log, fault.line);
+    EXPECT_GE(reported, 1u) << "missing: " << fault.line;
+    ASSERT_TRUE(TapPlay()) << "no play button in the main window";
+    EXPECT_TRUE(RunUntil(
+        app, [&] { return ErrorsHolding(log, fault.line) > reported; }, 3.0))
+        << "the play button does not try the level again";
+    RunUntil(app, GameplayWindowCurrent, 3.0);
+    EXPECT_FALSE(GameplayWindowCurrent()) << "a round opened on a refused level";
+    EXPECT_TRUE(RunUntil(app, AtMainMenu, 3.0)) << "the menu does not come back";
+    EXPECT_EQ(app.ReportEnd(), 0);
   } else {
     ASSERT_TRUE(RunUntil(app, AtMainMenu, fault.within + 10.0)) << "the main menu never shows";
     EXPECT_TRUE(LoggedError(log, fault.line)) << "missing: " << fault.line;
