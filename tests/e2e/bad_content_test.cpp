@@ -279,16 +279,6 @@ std::vector<Fault> Faults() {
   };
 }
 
-engine::Text* LoadingText(GameApp& app) {
-  engine::SceneObject* label = app.engine().persistentScene().Find("LoadingScreen/Text");
-  return label ? label->GetComponent<engine::Text>() : nullptr;
-}
-
-bool ShowsFailure(GameApp& app) {
-  engine::Text* text = LoadingText(app);
-  return text && text->text().rfind("The game cannot start.", 0) == 0;
-}
-
 // Error lines that hold `line` (behaviours put their class name in front).
 std::size_t ErrorsHolding(const engine::LogCapture& log, const std::string& line) {
   std::size_t n = 0;
