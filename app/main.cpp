@@ -1,7 +1,10 @@
 // The game's executable: the game in a window where there is a display, headless otherwise (or with
 // --headless), on the simulated clock; and the renderer demo scene (--demo render).
+#include <signal.h>
+
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,6 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/demo_scene.hpp"
 #include "engine/ui/ui_renderer.hpp"
-#include "game/app_core/app_core.hpp"
 #include "game/app_core/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
 
@@ -207,13 +209,49 @@ bool HasDisplay() {
   return (x && *x) || (w && *w);
 }
 
+// SIGTERM and SIGINT (Ctrl-C) quit the game like a window close, with or without a window: saved, shut
+// down in order, exit status 0. The handler only records the signal, which is all it may safely do; the
+// frame loop turns it into the quit request.
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int signo) {
+  if (g_quitSignal != 0) {
+    // A second signal while the first is still being acted on (a shutdown that hangs, a load that takes
+    // long): end at once, with the signal's own status. Both calls are async-signal-safe; the signal is
+    // blocked inside its handler, so it strikes as the handler returns.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(signo, &fallback, nullptr);
+    ::raise(signo);
+    return;
+  }
+  g_quitSignal = signo;
+}
+
+// Before any window: SDL then keeps these handlers instead of installing its own.
+void InstallQuitSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signo : {SIGTERM, SIGINT}) ::sigaction(signo, &action, nullptr);
+}
+
+// First thing of each frame, before the window's own events.
+void WatchQuitSignals(engine::Engine& engine) {
+  engine.AddHook(engine::FrameStage::PlatformEvents, -1, [&engine] {
+    if (const int signo = g_quitSignal) engine::WindowEvents::RequestQuit(engine, signo == SIGTERM ? "SIGTERM" : "SIGINT");
+  });
+}
+
 void Run(engine::Engine& engine, const Options& o, double defaultSeconds) {
+  WatchQuitSignals(engine);
   if (o.frames) {
-    for (int i = 0; i < *o.frames && !engine.quitRequested(); ++i) engine.Step();
+    for (int i = 0; i < *o.frames && !engine.stopRequested(); ++i) engine.Step();
   } else if (o.seconds || defaultSeconds > 0.0) {
     engine.RunFor(o.seconds ? *o.seconds : defaultSeconds);
   } else {
-    while (!engine.quitRequested()) engine.Step();
+    while (!engine.stopRequested()) engine.Step();
   }
 }
 
@@ -269,11 +307,8 @@ int RunGame(const Options& o, bool headless) {
   std::unique_ptr<game::Autoplay> bot;
   if (o.autoplay.value_or(headless)) bot = std::make_unique<game::Autoplay>(app.engine());
   Run(app.engine(), o, headless ? 20.0 : 0.0);
-  engine::Log::Info("Ran " + std::to_string(engine::Time::frameCount()) + " frames (" +
-                    std::to_string(engine::Time::realtimeSinceStartup()) + " s); start-up " +
-                    (game::AppCore::AppInitialized().Value() ? "complete" : "NOT complete") + ".");
+  int code = app.ReportEnd();
   if (bot) engine::Log::Info(bot->Summary());
-  int code = game::AppCore::AppInitialized().Value() ? 0 : 1;
   if (o.screenshot) {
     if (app.Screenshot(*o.screenshot)) {
       engine::Log::Info("Screenshot: " + *o.screenshot);
@@ -296,6 +331,7 @@ int main(int argc, char** argv) {
   }
   LogFile logFile(o.logFile);
   if (!logFile.Opened()) return 1;
+  InstallQuitSignals();
   bool headless = o.headless.value_or(!HasDisplay());
   if (!o.headless && headless) engine::Log::Info("No display found: running headless (see --help).");
   try {

@@ -1,5 +1,6 @@
 // Instantiating a 200-object template from the compiled cache, against spawning the same template from
-// the object pool after warm-up; and reactivating a hierarchy whose handlers spawn and destroy objects.
+// the object pool after warm-up; reactivating a hierarchy whose handlers spawn and destroy objects; and
+// loading an animation curve of n and 4n keys, so that growth shows.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/content/asset_database.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/content/template.hpp"
+#include "engine/core/animation_curve.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -198,5 +200,43 @@ void BM_ReactivateWithSpawningHandlers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReactivateWithSpawningHandlers)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// A configuration asset holding one curve, loaded from its file as the game loads CurvesConfig.
+class BenchCurveAsset final : public Asset {
+  ENGINE_OBJECT(BenchCurveAsset, Asset)
+ public:
+  AnimationCurve curve;
+  void VisitFields(FieldVisitor& v) override {
+    Asset::VisitFields(v);
+    v.Field("curve", curve);
+  }
+};
+
+// Reading, parsing and loading the fields of a curve of N keys: at 4N a linear loader takes about four
+// times as long as at N.
+void BM_LoadCurve(benchmark::State& state) {
+  Log::SetConsoleEnabled(false);
+  const auto keys = static_cast<std::size_t>(state.range(0));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("corvane-bench-curve-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  nlohmann::json curve = nlohmann::json::array();
+  for (std::size_t i = 0; i < keys; ++i) {
+    const double t = static_cast<double>(i) * 0.01;
+    curve.push_back({{"time", t}, {"value", t * 0.5}, {"inTangent", 0.5}, {"outTangent", 0.5}});
+  }
+  std::ofstream(dir / "curve.asset.json") << nlohmann::json{{"type", "BenchCurveAsset"}, {"curve", curve}}.dump();
+  for (auto _ : state) {
+    AssetDatabase assets(dir);
+    AssetRef<BenchCurveAsset> loaded = assets.Load<BenchCurveAsset>("curve.asset.json");
+    if (!loaded || loaded->curve.keys().size() != keys) std::abort();
+    benchmark::DoNotOptimize(loaded.get());
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["keys"] = static_cast<double>(keys);
+  state.counters["per_key"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(keys),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadCurve)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

@@ -8,7 +8,7 @@
 namespace engine {
 namespace fs = std::filesystem;
 
-ContentCheckResult CheckContentTree(const fs::path& dir, const TypeKey* materialType) {
+ContentCheckResult CheckContentTree(const fs::path& dir, const ContentCheckOptions& options) {
   ContentCheckResult result;
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
@@ -18,7 +18,7 @@ ContentCheckResult CheckContentTree(const fs::path& dir, const TypeKey* material
   // Sorted, so that the report reads the same on every machine.
   std::vector<std::string> paths;
   AssetDatabase assets(dir);
-  if (materialType) assets.SetMaterialType(materialType);
+  if (options.materialType) assets.SetMaterialType(options.materialType);
   for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec)) continue;
@@ -31,7 +31,19 @@ ContentCheckResult CheckContentTree(const fs::path& dir, const TypeKey* material
     ++result.files;
     assets.LoadAsset(path, TypeKeyOf<Asset>(), result.errors);
   }
+  if (paths.empty()) {
+    // Nothing passes for a content tree: an empty or mistyped folder would otherwise check clean.
+    if (!ec) result.errors.Add(dir.string(), "", "no content files (*.json) in this folder");
+    return result;
+  }
+  if (options.startCheck) options.startCheck(assets, result.errors);
   return result;
+}
+
+ContentCheckResult CheckContentTree(const fs::path& dir, const TypeKey* materialType) {
+  ContentCheckOptions options;
+  options.materialType = materialType;
+  return CheckContentTree(dir, options);
 }
 
 }  // namespace engine

@@ -87,8 +87,57 @@ class PointerTracker final : public nlohmann::json_sax<json> {
   bool tooDeep_ = false;
 };
 
-// Depth check during the real parse: nlohmann's callback sees each value's depth.
-struct DepthExceeded {};
+// Builds the document as nlohmann's own DOM parser does, refusing containers nested deeper than
+// kMaxJsonDepth. Not nlohmann's callback parser: after every object or array it closes, that one scans
+// the whole enclosing container for discarded values, which makes a list of n objects cost n^2.
+class DepthLimitedBuilder {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  explicit DepthLimitedBuilder(json& out) : dom_(out, /*allow_exceptions=*/true) {}
+  bool tooDeep() const { return tooDeep_; }
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+  bool string(string_t& v) { return dom_.string(v); }
+  bool binary(binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) { return Open() && dom_.start_object(n); }
+  bool key(string_t& k) { return dom_.key(k); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return Open() && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  // Throws the parse error as json::parse does; a template, so that the error keeps its own type.
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+    return dom_.parse_error(position, token, e);
+  }
+
+ private:
+  bool Open() {
+    if (depth_ >= kMaxJsonDepth) {
+      tooDeep_ = true;
+      return false;  // stops the parse
+    }
+    ++depth_;
+    return true;
+  }
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  int depth_ = 0;
+  bool tooDeep_ = false;
+};
 
 void LineAndColumn(std::string_view text, std::size_t byte, int& line, int& column) {
   line = 1;
@@ -123,11 +172,19 @@ std::string Detail(const std::string& what) {
 
 std::optional<json> ParseJson(std::string_view text, std::string_view file, ContentDiagnostics& errors) {
   try {
-    json::parser_callback_t depthGuard = [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxJsonDepth) throw DepthExceeded{};
-      return true;
-    };
-    return json::parse(text.begin(), text.end(), depthGuard, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+    json doc;
+    DepthLimitedBuilder builder(doc);
+    if (json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, /*strict=*/true,
+                        /*ignore_comments=*/false))
+      return doc;
+    if (builder.tooDeep()) {
+      PointerTracker tracker;
+      json::sax_parse(text.begin(), text.end(), &tracker);
+      errors.Add(std::string(file), tracker.pointer(),
+                 "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    } else {
+      errors.Add(std::string(file), "", "malformed JSON");  // the builder throws its errors: not expected
+    }
   } catch (const json::parse_error& e) {
     int line = 0, column = 0;
     LineAndColumn(text, e.byte, line, column);
@@ -136,11 +193,6 @@ std::optional<json> ParseJson(std::string_view text, std::string_view file, Cont
     errors.Add(std::string(file), tracker.pointer(),
                "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
                    Detail(e.what()));
-  } catch (const DepthExceeded&) {
-    PointerTracker tracker;
-    json::sax_parse(text.begin(), text.end(), &tracker);
-    errors.Add(std::string(file), tracker.pointer(),
-               "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
   return std::nullopt;
 }

@@ -266,12 +266,12 @@ void Engine::Step() {
 }
 
 void Engine::RunFrames(int frames) {
-  for (int i = 0; i < frames && !quitRequested_; ++i) Step();
+  for (int i = 0; i < frames && !stopRequested(); ++i) Step();
 }
 
 void Engine::RunFor(double seconds) {
   double end = clock_->Now() + seconds - 1e-9;
-  while (clock_->Now() < end && !quitRequested_) Step();
+  while (clock_->Now() < end && !stopRequested()) Step();
 }
 
 Engine::HookId Engine::AddHook(FrameStage stage, int order, std::function<void()> fn) {

@@ -68,8 +68,18 @@ class Engine {
   void RunFrames(int frames);
   // Steps until at least `seconds` of real time (simulated or not) have passed.
   void RunFor(double seconds);
+
+  // Ending a run. RunFrames, RunFor and the app's own loop stop before the next frame once either is asked.
+  //
+  // RequestStop: the quit request a window close or a quit signal makes. The current frame finishes as
+  // usual, and the owner then shuts down in order: objects go with their callbacks while the registries
+  // they unregister from still answer, so a quit is as quiet as the end of a timed run.
+  void RequestStop() { stopRequested_ = true; }
+  // The application is quitting now: besides stopping the loop, whatever reads quitRequested() treats
+  // the application as gone from this call on (the framework's scene singletons refuse access).
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  bool stopRequested() const { return stopRequested_ || quitRequested_; }
 
   // Hooks run at their stage in ascending order, then in order of addition. Adding or removing hooks
   // from inside a hook is safe; a hook added during its own stage first runs at the next occurrence.
@@ -121,6 +131,7 @@ class Engine {
   double lastReal_ = 0.0;
   double fixedAccumulator_ = 0.0;
   bool quitRequested_ = false;
+  bool stopRequested_ = false;
 
   HookId nextHook_ = 1;
   HookList stages_[kFrameStageCount];

@@ -5,11 +5,23 @@
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 
 #include "engine/core/object.hpp"
 
 namespace engine {
+
+// Dereferencing a Ref whose object is gone (or that never had one): check the handle first.
+class DeadRefError : public std::logic_error {
+ public:
+  DeadRefError() : std::logic_error("Ref used after its object was destroyed (or while empty): check it first") {}
+};
+
+namespace detail {
+// Out of line and cold, so that the check costs each dereference one branch.
+[[noreturn]] void ThrowDeadRef();
+}  // namespace detail
 
 template <class T>
 class Ref {
@@ -25,9 +37,14 @@ class Ref {
   Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
   T* Get() const { return liveness_ && liveness_->alive ? ptr_ : nullptr; }
+  // Throws DeadRefError (after the assert, in builds that have asserts) when the object is gone: a
+  // null handle is never dereferenced, in any build.
   T* operator->() const {
     T* p = Get();
-    assert(p && "Ref used after its object was destroyed: check it first");
+    if (!p) [[unlikely]] {
+      assert(false && "Ref used after its object was destroyed: check it first");
+      detail::ThrowDeadRef();
+    }
     return p;
   }
   T& operator*() const { return *operator->(); }

@@ -1,5 +1,8 @@
 #include "engine/core/scene.hpp"
 
+#include <cassert>
+#include <stdexcept>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 
@@ -14,7 +17,19 @@ SceneObject& Scene::CreateObject(std::string name) {
 }
 
 SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> root) {
-  assert(root && !root->parent_ && !root->scene_ && "Adopt takes a detached root");
+  if (!root) {
+    assert(false && "Adopt needs an object: pass a detached root");
+    throw std::invalid_argument("root: scene '" + name_ + "' cannot adopt null");
+  }
+  if (root->parent_ || root->scene_) {
+    assert(false && "Adopt takes a detached root: move an attached object with SetParent(nullptr)");
+    const std::string why = "root: scene '" + name_ + "' adopts detached roots only, but '" + root->HierarchyPath() +
+                            "' is owned by its " + (root->parent_ ? "parent" : "scene") +
+                            " already: move it with SetParent";
+    // Its parent or scene owns it: the refused handle lets go of it without destroying it.
+    (void)root.release();
+    throw std::invalid_argument(why);
+  }
   SceneObject& ref = *root;
   roots_.push_back(std::move(root));
   ref.SetSceneRecursive(this);

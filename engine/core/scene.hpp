@@ -26,6 +26,8 @@ class Scene {
   // A new live root object.
   SceneObject& CreateObject(std::string name = "GameObject");
   // Takes a detached hierarchy as a root and runs its lifecycle (OnCreate/OnEnable) before returning.
+  // Null, or an object a parent or a scene owns already (left to that owner), is a
+  // std::invalid_argument("root: ...").
   SceneObject& Adopt(std::unique_ptr<SceneObject> root);
 
   int rootCount() const { return static_cast<int>(roots_.size()); }

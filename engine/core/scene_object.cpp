@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
+#include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -26,7 +28,10 @@ SceneObject::~SceneObject() {
 }
 
 Transform& SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
-  assert(transform && "ReplaceTransform needs a transform");
+  if (!transform) {
+    assert(false && "ReplaceTransform needs a transform: pass a Transform or a RectTransform");
+    throw std::invalid_argument("transform: ReplaceTransform of '" + HierarchyPath() + "' needs a transform, got null");
+  }
   transform->localPosition_ = transform_->localPosition_;
   transform->localRotation_ = transform_->localRotation_;
   transform->localScale_ = transform_->localScale_;
@@ -62,6 +67,12 @@ SceneObject& SceneObject::GetChild(int index) const {
   return *children_[static_cast<std::size_t>(index)];
 }
 
+std::string SceneObject::HierarchyPath() const {
+  std::string path = GetName();
+  for (const SceneObject* p = parent_; p; p = p->parent_) path = p->GetName() + "/" + path;
+  return path;
+}
+
 int SceneObject::GetSiblingIndex() const {
   const auto& siblings = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
   if (!parent_ && !scene_) return 0;
@@ -85,7 +96,8 @@ void SceneObject::SetSiblingIndex(int index) {
 std::unique_ptr<SceneObject> SceneObject::Detach() {
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == this; });
-  assert(it != siblings.end());
+  // Every attached object is in its owner's list: a miss means the hierarchy itself is broken.
+  assert(it != siblings.end() && "Detach: the object is missing from its owner's list");
   StructureChanged();
   auto owned = std::move(*it);
   siblings.erase(it);
@@ -99,8 +111,24 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
-  for (SceneObject* p = parent; p; p = p->parent_)
-    assert(p != this && "SetParent would make an object its own ancestor");
+  // Refused in every build: moving an object below itself would cut its subtree off into an ownership
+  // cycle that every later walk of it follows for good.
+  for (SceneObject* p = parent; p; p = p->parent_) {
+    if (p != this) continue;
+    assert(false && "SetParent onto the object itself or one of its descendants: re-parent the descendant first");
+    Log::Error("SetParent refused: '" + HierarchyPath() + "' cannot be parented to '" + parent->HierarchyPath() + "', " +
+                   (parent == this ? "itself" : "one of its own descendants"),
+               this);
+    return;
+  }
+  if (!parent_ && !scene_) {
+    // A detached root has no owner to take it from: only a scene or a parent can own objects.
+    assert(false && "SetParent on a detached root: use AddChild or Scene::Adopt");
+    Log::Error("SetParent refused: '" + HierarchyPath() + "' is a detached root (in no scene, owned by whoever built "
+                   "it): hand it over with AddChild or Scene::Adopt",
+               this);
+    return;
+  }
   Vec3 worldPos = transform_->position();
   Quat worldRot = transform_->rotation();
   Vec3 worldScale = transform_->lossyScale();
@@ -108,14 +136,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   Scene* target = parent ? parent->scene_ : scene_;
   const bool wasActive = activeInHierarchy_;
   const Scene* wasScene = scene_;
-  std::unique_ptr<SceneObject> owned;
-  if (parent_ || scene_) {
-    owned = Detach();
-  } else {
-    // A detached root has no owner to take it from: only a scene or a parent can own objects.
-    assert(false && "SetParent on a detached root: use AddChild or Scene::Adopt");
-    return;
-  }
+  std::unique_ptr<SceneObject> owned = Detach();
   StructureChanged();
   if (parent) {
     parent_ = parent;
@@ -140,8 +161,27 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (scene_ != wasScene || nowActive != wasActive) RefreshActivation();
 }
 
-SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child, bool worldPositionStays) {
-  assert(child && !child->parent_ && !child->scene_ && "AddChild takes a detached root");
+SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject>&& child, bool worldPositionStays) {
+  if (!child) {
+    assert(false && "AddChild needs an object: pass a detached root");
+    throw std::invalid_argument("child: AddChild to '" + HierarchyPath() + "' needs an object, got null");
+  }
+  if (child->parent_ || child->scene_) {
+    assert(false && "AddChild takes a detached root: re-parent an attached object with SetParent");
+    const std::string why = "child: AddChild to '" + HierarchyPath() + "' takes a detached root, but '" +
+                            child->HierarchyPath() + "' is owned by its " + (child->parent_ ? "parent" : "scene") +
+                            " already: re-parent it with SetParent";
+    // Its parent or scene owns it: the refused handle lets go of it without destroying it.
+    (void)child.release();
+    throw std::invalid_argument(why);
+  }
+  for (const SceneObject* p = this; p; p = p->parent_) {
+    if (p != child.get()) continue;
+    assert(false && "AddChild of an object's own root: the hierarchy would own itself");
+    // Not taken: the caller's handle still owns it (and this object with it).
+    throw std::invalid_argument("child: AddChild to '" + HierarchyPath() + "' of '" + child->HierarchyPath() +
+                                "', which holds it: the hierarchy would own itself");
+  }
   SceneObject& ref = *child;
   Vec3 worldPos = child->transform_->localPosition_;
   Quat worldRot = child->transform_->localRotation_;
@@ -163,11 +203,20 @@ SceneObject& SceneObject::CreateChild(std::string name) {
 }
 
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
-  assert(component && "AddComponent needs a component");
+  if (!component) {
+    assert(false && "AddComponent needs a component");
+    throw std::invalid_argument("component: AddComponent to '" + HierarchyPath() + "' needs a component, got null");
+  }
+  if (dynamic_cast<Transform*>(component.get())) {
+    assert(false && "AddComponent of a transform: an object has exactly one, use ReplaceTransform");
+    throw std::invalid_argument("component: '" + HierarchyPath() +
+                                "' has its transform already: replace it with ReplaceTransform");
+  }
   Component& ref = *component;
   component->owner_ = this;
   StructureChanged();
   components_.push_back(std::move(component));
+  ref.OnAttached();
   if (ref.isBehaviour_) {
     auto& b = static_cast<Behaviour&>(ref);
     b.handlers_ = b.GetType().ImplementedHandlers();

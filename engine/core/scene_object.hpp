@@ -33,7 +33,8 @@ class SceneObject final : public Object {
   T* transformAs() const {
     return dynamic_cast<T*>(transform_);
   }
-  // Replaces the transform (a RectTransform for UI), keeping the local placement.
+  // Replaces the transform (a RectTransform for UI), keeping the local placement. Null is a
+  // std::invalid_argument("transform: ...").
   Transform& ReplaceTransform(std::unique_ptr<Transform> transform);
 
   const std::string& tag() const { return tag_; }
@@ -54,13 +55,20 @@ class SceneObject final : public Object {
 
   // Hierarchy.
   SceneObject* parent() const { return parent_; }
+  // The names from the root down, '/'-separated ("Level/Rope/Tip"): how error lines name an object.
+  std::string HierarchyPath() const;
   int childCount() const { return static_cast<int>(children_.size()); }
   SceneObject& GetChild(int index) const;
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
+  // Refused with an error line, nothing changed, when `parent` is this object or one of its descendants,
+  // or when this is a detached root (nothing owns it to hand it over: use AddChild or Scene::Adopt).
   void SetParent(SceneObject* parent, bool worldPositionStays = true);
   // Takes ownership of a detached hierarchy as the last child; runs its lifecycle if this is live.
-  SceneObject& AddChild(std::unique_ptr<SceneObject> child, bool worldPositionStays = false);
+  // Throws std::invalid_argument("child: ...") for null; for an object that a parent or a scene owns
+  // already (the handle lets go of it, its owner keeps it); and for the root this object hangs under
+  // (the caller's handle keeps it: a refused child is moved from only when it is taken).
+  SceneObject& AddChild(std::unique_ptr<SceneObject>&& child, bool worldPositionStays = false);
   SceneObject& CreateChild(std::string name);
   // Moves on whenever any object's component or child list changes (re-parenting included): adapters
   // that cache something derived from the hierarchy look again only when it differs.
@@ -69,6 +77,7 @@ class SceneObject final : public Object {
   // Components.
   template <class T, class... Args>
   T& AddComponent(Args&&... args);
+  // Null, or a transform (an object has exactly one: ReplaceTransform), is a std::invalid_argument.
   Component& AddComponent(std::unique_ptr<Component> component);
   int componentCount() const { return static_cast<int>(components_.size()); }
   Component& GetComponentAt(int index) const { return *components_[static_cast<std::size_t>(index)]; }

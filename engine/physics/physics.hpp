@@ -1,5 +1,5 @@
 #pragma once
-// Queries and settings of the current engine's physics world, Unity-style statics. Casts return the
+// Queries and settings of the current engine's physics world, as static calls. Casts return the
 // nearest hit among colliders whose layer is in `layerMask`; colliders that the cast's shape already
 // overlaps at its origin are not hit. Casts reach at most kMaxCastDistance (single-precision Bullet:
 // longer casts lose centimetres).

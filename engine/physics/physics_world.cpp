@@ -79,7 +79,7 @@ void RemoveObject(btCollisionWorld& world, btCollisionObject* object) {
   world.removeCollisionObject(object);
 }
 
-// Unity's drag rule v *= 1 / (1 + drag * dt) expressed as Bullet's damping, v *= (1 - d)^dt.
+// A body's drag slows it by v *= 1 / (1 + drag * dt) each step; Bullet damps by v *= (1 - d)^dt.
 float BulletDamping(float drag, float dt) {
   if (drag <= 0.f || dt <= 0.f) return 0.f;
   float perStep = 1.f / (1.f + drag * dt);

@@ -202,8 +202,11 @@ void Window::PollEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        WindowEvents::Raise(WindowEvent::Quit);
-        if (engine_) engine_->RequestQuit();
+        if (engine_) {
+          WindowEvents::RequestQuit(*engine_, "window closed");
+        } else {
+          WindowEvents::Raise(WindowEvent::Quit);
+        }
         break;
       case SDL_APP_WILLENTERBACKGROUND:
       case SDL_APP_DIDENTERBACKGROUND:
@@ -214,8 +217,11 @@ void Window::PollEvents() {
         WindowEvents::Raise(WindowEvent::EnteredForeground);
         break;
       case SDL_APP_TERMINATING:
-        WindowEvents::Raise(WindowEvent::Quit);
-        if (engine_) engine_->RequestQuit();
+        if (engine_) {
+          WindowEvents::RequestQuit(*engine_, "the system is ending the app");
+        } else {
+          WindowEvents::Raise(WindowEvent::Quit);
+        }
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {

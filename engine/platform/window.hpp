@@ -58,7 +58,8 @@ class Window {
   void SetTargetFrameRate(int fps) { targetFps_ = fps; }
   int targetFrameRate() const { return targetFps_; }
 
-  // Reads SDL's queue: pointer events into Input, lifecycle events into WindowEvents, quit into the engine.
+  // Reads SDL's queue: pointer events into Input, lifecycle events into WindowEvents, a close (or the
+  // system ending the app) into WindowEvents::RequestQuit for the attached engine.
   void PollEvents();
   // Shows the frame and waits out the frame cap.
   void Present();

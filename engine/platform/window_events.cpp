@@ -1,6 +1,10 @@
 #include "engine/platform/window_events.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 
 namespace engine {
 
@@ -32,6 +36,13 @@ void WindowEvents::Raise(WindowEvent event) {
 std::size_t WindowEvents::listenerCount() {
   return static_cast<std::size_t>(
       std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return !e.removed; }));
+}
+
+void WindowEvents::RequestQuit(Engine& engine, std::string_view reason) {
+  if (engine.stopRequested()) return;
+  Log::Info("Quit requested (" + std::string(reason) + ").");
+  Raise(WindowEvent::Quit);
+  engine.RequestStop();
 }
 
 }  // namespace engine

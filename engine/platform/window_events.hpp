@@ -1,16 +1,20 @@
 #pragma once
 // Application lifecycle events: focus, background, resize and quit. Raised by the window as SDL reports
 // them, and by the app itself at the end of a headless run (Quit), so that services such as the
-// preference store can flush whatever the platform is doing.
+// preference store can flush whatever the platform is doing. RequestQuit is the one quit request of the
+// platform: a window close, the system ending the app, SIGTERM and SIGINT all end the run through it.
 //
 // Listeners run synchronously in subscription order; subscribing or unsubscribing inside a notification
 // is safe (a listener added during a notification first hears the next event).
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace engine {
+
+class Engine;
 
 enum class WindowEvent {
   FocusLost,
@@ -30,6 +34,11 @@ class WindowEvents {
   static void Unsubscribe(ListenerId id);
   static void Raise(WindowEvent event);
   static std::size_t listenerCount();
+
+  // Logs "Quit requested (<reason>).", raises Quit (the preference store saves) and asks the engine to
+  // stop after the current frame (Engine::RequestStop), so that its owner shuts down in order. Asked
+  // again while the engine is stopping, it does nothing.
+  static void RequestQuit(Engine& engine, std::string_view reason);
 
  private:
   struct Entry {

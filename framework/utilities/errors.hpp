@@ -7,11 +7,12 @@
 
 namespace corvane {
 
-// A required argument was null (or a destroyed object, which counts as null).
+// A required argument was null (or a destroyed object, which counts as null). The text starts with the
+// parameter's name, like the engine's argument errors: "manager: must not be null".
 class ArgumentNullError : public std::invalid_argument {
  public:
   explicit ArgumentNullError(std::string_view parameter)
-      : std::invalid_argument("Value cannot be null. (Parameter '" + std::string(parameter) + "')"),
+      : std::invalid_argument(std::string(parameter) + ": must not be null (a destroyed object counts as null)"),
         parameter_(parameter) {}
   const std::string& parameter() const { return parameter_; }
 

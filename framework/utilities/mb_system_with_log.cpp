@@ -1,6 +1,8 @@
 #include "framework/utilities/mb_system_with_log.hpp"
 
 #include <cassert>
+#include <stdexcept>
+#include <string>
 
 namespace corvane {
 
@@ -10,7 +12,11 @@ std::string MBSystemWithLog::GetPrefix(const engine::SceneObject& go) const {
 
 void MBSystemWithLog::EWrite(engine::LogLevel level, const std::string& message,
                              const engine::Behaviour& about) const {
-  assert(about.HasOwner() && "ELog is about a behaviour on a scene object");
+  if (!about.HasOwner()) {
+    assert(false && "ELog is about a behaviour on a scene object: add the component to its object first");
+    throw std::invalid_argument("about: " + std::string(ShortClassName()) + " logs about a " +
+                                std::string(about.GetType().Name()) + " that is on no scene object");
+  }
   const engine::SceneObject& go = about.gameObject();
   engine::Log::Write(level, GetPrefix(go) + message, &go);
 }

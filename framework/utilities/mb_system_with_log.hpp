@@ -17,7 +17,8 @@ class MBSystemWithLog : public MBWithLog {
   // "<b>[ESEnemy, Enemy (3)]:</b> "
   std::string GetPrefix(const engine::SceneObject& go) const;
 
-  // `about` must be a live behaviour on a scene object (an entity or one of its components).
+  // `about` must be a live behaviour on a scene object (an entity or one of its components); one on no
+  // object is a std::invalid_argument("about: ...").
   template <class M>
   void ELog(const M& message, const engine::Behaviour& about) const {
     EWrite(engine::LogLevel::Info, MessageText(message), about);

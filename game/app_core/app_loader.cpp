@@ -4,12 +4,20 @@
 #include "engine/async/frame_wait.hpp"
 #include "engine/async/task_completion_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/reactive/observable.hpp"
 #include "engine/reactive/routine.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/app_core/app_core.hpp"
 
 namespace game {
+
+namespace {
+std::string SceneNotLoaded() { return std::string("the game scene '") + AppLoader::GAME_SCENE + "' could not be loaded"; }
+// What the scene loader logs after the errors that say which file and why.
+std::string SceneLoaderSummary() { return std::string("Cannot load scene '") + AppLoader::GAME_SCENE + "'"; }
+}  // namespace
 
 void AppLoader::OnEnable() {
   LoadingTextAnimation();
@@ -33,8 +41,16 @@ void AppLoader::LoadingTextAnimation() {
 engine::Task<> AppLoader::Load(engine::Ref<AppLoader> self) {
   co_await engine::NextFrame();
   if (!self) co_return;
-  if (!engine::Engine::Current().LoadScene(GAME_SCENE)) {
-    throw std::runtime_error(std::string("the game scene '") + GAME_SCENE + "' could not be loaded");
+  std::vector<std::string> errors;
+  bool loaded = false;
+  {
+    engine::LogCapture log;
+    loaded = engine::Engine::Current().LoadScene(GAME_SCENE);
+    if (!loaded) errors = log.Lines(engine::LogLevel::Error);
+  }
+  if (!loaded) {
+    if (self) self->ShowStartFailure(errors);
+    throw std::runtime_error(SceneNotLoaded());
   }
   co_await engine::NextFrame();
   if (!self) co_return;
@@ -60,6 +76,29 @@ engine::Task<> AppLoader::Load(engine::Ref<AppLoader> self) {
   }
   co_await engine::Delay(FADE_DURATION);
   if (self) engine::Engine::Destroy(self->gameObject());
+}
+
+void AppLoader::ShowStartFailure(const std::vector<std::string>& errors) {
+  const std::string summary = SceneLoaderSummary();
+  std::vector<std::string> specific;
+  for (const std::string& e : errors)
+    if (e != summary) specific.push_back(e);
+  startFailure_ = specific.empty() ? SceneNotLoaded() : specific.front();
+  const std::size_t more = specific.empty() ? 0 : specific.size() - 1;
+
+  lifetime_.Clear();  // the "Loading..." animation would overwrite the message
+  engine::Text* text = _loadingText.Get();
+  if (!text) return;
+  std::string message = "The game cannot start.\n\n" + startFailure_;
+  if (more > 0) message += "\n\n(" + std::to_string(more) + (more == 1 ? " more error" : " more errors") + " in the log)";
+  text->SetText(std::move(message));
+  // Room for a few wrapped lines below the title, read from the top.
+  text->SetFontSize(40);
+  text->SetAlignment(engine::TextAnchor::UpperCenter);
+  engine::RectTransform& rect = text->rectTransform();
+  rect.SetPivot(engine::Vec2(0.5f, 1.f));
+  rect.SetAnchoredPosition(engine::Vec2(0.f, -20.f));
+  rect.SetSizeDelta(engine::Vec2(960.f, 900.f));
 }
 
 }  // namespace game

@@ -2,6 +2,12 @@
 // The loading screen: shows an animated "Loading" text, loads "MainScene" (which replaces the loading
 // scene; this object survives it), waits for the game to report that start-up is complete, then fades
 // itself out over half a second and goes.
+//
+// When "MainScene" cannot be loaded (broken content), the screen stays and shows why in place of the
+// loading text: the first error with its file and reason, so that a player in a window sees it too.
+
+#include <string>
+#include <vector>
 
 #include "engine/async/task.hpp"
 #include "engine/core/fields.hpp"
@@ -27,12 +33,19 @@ class AppLoader final : public engine::Behaviour {
   // Starts the endless text animation, owned by this behaviour's lifetime.
   void LoadingTextAnimation();
 
+  // Why the game could not start (the first content error, "file: where: reason"); empty while nothing
+  // failed.
+  const std::string& startFailure() const { return startFailure_; }
+
  private:
   static engine::Task<> Load(engine::Ref<AppLoader> self);
+  // Stops the animation and puts the reason (and how many more errors the log holds) on screen.
+  void ShowStartFailure(const std::vector<std::string>& errors);
 
   engine::Ref<engine::Text> _loadingText;
   engine::Ref<engine::CanvasGroup> _cg;
   engine::SubscriptionBag lifetime_;
+  std::string startFailure_;
 };
 
 }  // namespace game

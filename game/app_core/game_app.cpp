@@ -25,6 +25,8 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/ui_renderer.hpp"
 #include "framework/modules/data/preferences.hpp"
+#include "game/app_core/app_core.hpp"
+#include "game/app_core/app_loader.hpp"
 
 namespace game {
 
@@ -69,6 +71,9 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
     // Headless runs draw only the frames they capture.
     pipeline_->Attach(*engine_, !options_.headless);
     window_->Attach(*engine_);
+    // Capped from the first frame, not only once start-up sets it: a loading screen that never goes
+    // (content that cannot start) must not spin at whatever rate the machine allows.
+    if (!options_.headless) window_->SetTargetFrameRate(AppCore::TARGET_FRAME_RATE);
   } else {
     engine::Screen::SetSize(options_.width, options_.height);
   }
@@ -117,6 +122,32 @@ GameApp::~GameApp() {
 }
 
 void GameApp::SaveProgress() { corvane::Preferences::Store().Save(); }
+
+std::string GameApp::StartFailure() const {
+  // The loading screen lives in the persistent scene until start-up completes; after a failure for good.
+  const AppLoader* loader = engine_->persistentScene().FindComponent<AppLoader>();
+  return loader ? loader->startFailure() : std::string();
+}
+
+int GameApp::ReportEnd() const {
+  const std::string ran = "Ran " + std::to_string(engine::Time::frameCount()) + " frames (" +
+                          std::to_string(engine::Time::realtimeSinceStartup()) + " s); ";
+  const std::string failure = StartFailure();
+  if (!failure.empty()) {
+    engine::Log::Info(ran + "the game could not start: " + failure);
+    return 1;
+  }
+  if (AppCore::AppInitialized().Value()) {
+    engine::Log::Info(ran + "start-up complete.");
+    return 0;
+  }
+  if (engine_->stopRequested()) {
+    engine::Log::Info(ran + "quit while loading, before start-up completed.");
+    return 0;
+  }
+  engine::Log::Info(ran + "start-up NOT complete.");
+  return 1;
+}
 
 bool GameApp::Screenshot(const std::string& path) {
   if (!pipeline_) {

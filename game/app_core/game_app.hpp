@@ -60,6 +60,13 @@ class GameApp {
   // Writes the preference store now (also done on focus loss, going to background and quit).
   void SaveProgress();
 
+  // Why the game could not start (the content error on the loading screen); empty when nothing failed.
+  std::string StartFailure() const;
+  // Logs the run's last line, "Ran N frames (T s); " and how it ended, and returns the exit status:
+  // 0 when the game started, or when the player quit while it was still loading; 1 when it could not
+  // start, or a timed run ended before start-up completed.
+  int ReportEnd() const;
+
  private:
   GameOptions options_;
   std::shared_ptr<engine::FileLogSink> fileLog_;

@@ -37,15 +37,14 @@ engine::Task<> MWorld::ClearLevel() {
 engine::AssetRef<engine::Template> MWorld::GetLevel(int levelIndex) {
   if (levelIndex < 0) {
     LogError("level index is less than 0!");
-    throw std::out_of_range("level index " + std::to_string(levelIndex) + " is less than 0 (Parameter 'levelIndex')");
+    throw std::out_of_range("level index " + std::to_string(levelIndex) + " is less than 0");
   }
   if (!levelsConfig_) throw std::logic_error("MWorld has no LevelsConfig: MConfig did not register");
   const LevelsConfig& cfg = *levelsConfig_;
   const auto n = static_cast<std::int64_t>(cfg.Levels.size());
   const std::string mode(engine::EnumName(cfg.WhenAllLevelsCompletedChoose));
   auto outOfRange = [&](const std::string& why) {
-    return std::out_of_range("no level for progress " + std::to_string(levelIndex) + ": " + why +
-                             " (Parameter 'levelIndex')");
+    return std::out_of_range("no level for progress " + std::to_string(levelIndex) + ": " + why);
   };
   if (n == 0) throw outOfRange("the level list is empty");
 
@@ -70,8 +69,7 @@ engine::AssetRef<engine::Template> MWorld::GetLevel(int levelIndex) {
         break;
       default:
         throw std::out_of_range("unknown WhenAllLevelsCompletedChoose value " +
-                                std::to_string(static_cast<int>(cfg.WhenAllLevelsCompletedChoose)) +
-                                " (Parameter 'WhenAllLevelsCompletedChoose')");
+                                std::to_string(static_cast<int>(cfg.WhenAllLevelsCompletedChoose)));
     }
   }
   if (index < 0 || index >= n)

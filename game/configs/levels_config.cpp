@@ -35,25 +35,32 @@ void LevelsConfig::VisitFields(engine::FieldVisitor& v) {
   v.Field("Levels", Levels);
 }
 
-void LevelsConfig::OnLoaded() {
-  const std::string where = contentPath().empty() ? std::string("LevelsConfig") : contentPath();
+std::vector<LevelsConfig::Problem> LevelsConfig::Problems() const {
+  std::vector<Problem> problems;
   if (Levels.empty()) {
-    engine::Log::Error(where + ": the level list is empty; at least one level template is needed");
-    return;
+    problems.push_back({"/Levels", "the level list is empty; at least one level template is needed"});
+    return problems;
   }
   for (std::size_t i = 0; i < Levels.size(); ++i) {
+    const std::string pointer = "/Levels/" + std::to_string(i);
     if (!Levels[i]) {
-      engine::Log::Error(where + ": level " + std::to_string(i) + " names no template");
+      problems.push_back({pointer, "level " + std::to_string(i) + " names no template"});
     } else if (!RootCarriesLevelData(*Levels[i])) {
-      engine::Log::Error(where + ": level " + std::to_string(i) + " (" + Levels[i]->contentPath() +
-                         ") has no LevelData at its root");
+      problems.push_back({pointer, "level " + std::to_string(i) + " (" + Levels[i]->contentPath() +
+                                       ") has no LevelData at its root"});
     }
   }
   if (UsesInterval() && !IntervalFitsLevels()) {
-    engine::Log::Error(where + ": Interval (" + std::to_string(Interval.x) + ", " + std::to_string(Interval.y) +
-                       ") must satisfy 0 <= x <= y < " + std::to_string(Levels.size()) + " for " +
-                       std::string(engine::EnumName(WhenAllLevelsCompletedChoose)));
+    problems.push_back({"/Interval", "Interval (" + std::to_string(Interval.x) + ", " + std::to_string(Interval.y) +
+                                         ") must satisfy 0 <= x <= y < " + std::to_string(Levels.size()) + " for " +
+                                         std::string(engine::EnumName(WhenAllLevelsCompletedChoose))});
   }
+  return problems;
+}
+
+void LevelsConfig::OnLoaded() {
+  const std::string where = contentPath().empty() ? std::string("LevelsConfig") : contentPath();
+  for (const Problem& p : Problems()) engine::Log::Error(where + ": " + p.message);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // LevelsConfig: the ordered level list, where levels are built, and what to play once every level of
 // the list has been won.
 
+#include <string>
 #include <vector>
 
 #include "engine/content/template.hpp"
@@ -38,9 +39,17 @@ class LevelsConfig final : public engine::Asset {
   // Editing aid: clamps both ends of the interval into the list's index range.
   void ClampInterval();
 
+  // What makes the list one the game cannot pick from: empty, holding no template or one without
+  // LevelData at its root, or (interval modes) an interval that leaves the list. `pointer` is the
+  // field's JSON pointer ("/Levels/1").
+  struct Problem {
+    std::string pointer;
+    std::string message;
+  };
+  std::vector<Problem> Problems() const;
+
   void VisitFields(engine::FieldVisitor& v) override;
-  // Reports, naming the file, a list the game cannot pick from: empty, holding a template without
-  // LevelData at its root, or (interval modes) an interval that leaves the list.
+  // Logs each of Problems(), naming the file.
   void OnLoaded() override;
 };
 

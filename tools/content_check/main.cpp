@@ -1,5 +1,6 @@
-// corvane-content check [DIR]: loads every content file of DIR (the source tree's content/ by default)
-// and prints each error, one line each; exits non-zero if there is any.
+// corvane-content check [DIR]: loads every content file of DIR (the source tree's content/ by default),
+// then checks that the game can start from it, and prints each error, one line each; exits non-zero if
+// there is any.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,13 +8,17 @@
 #include "engine/content/content_checker.hpp"
 #include "engine/content/content_root.hpp"
 #include "engine/core/log.hpp"
+#include "game/app_core/start_content_check.hpp"
 
 namespace {
 int Usage(std::FILE* to, int code) {
   std::fprintf(to,
                "usage: corvane-content check [DIR]\n"
-               "  Loads every *.json content file below DIR (default: %s) and prints each error.\n"
-               "  Exit status: 0 when every file loads, 1 when any error was found, 2 on bad usage.\n",
+               "  Loads every *.json content file below DIR (default: %s), checks that the game can start\n"
+               "  from it (its scenes, the configuration its managers need, a level list) and prints each\n"
+               "  error.\n"
+               "  Exit status: 0 when every file loads and the game can start, 1 when any error was found,\n"
+               "  2 on bad usage.\n",
                engine::ContentRoot::DefaultDir().string().c_str());
   return code;
 }
@@ -25,7 +30,9 @@ int main(int argc, char** argv) {
   // Errors are printed from the result, not through the log.
   engine::Log::SetConsoleEnabled(false);
   std::filesystem::path dir = argc == 3 ? std::filesystem::path(argv[2]) : engine::ContentRoot::DefaultDir();
-  auto result = engine::CheckContentTree(dir);
+  engine::ContentCheckOptions options;
+  options.startCheck = game::CheckStartContent;
+  auto result = engine::CheckContentTree(dir, options);
   for (const auto& e : result.errors.errors()) std::printf("%s\n", e.Line().c_str());
   std::printf("%s: %d file%s checked, %zu error%s\n", dir.string().c_str(), result.files, result.files == 1 ? "" : "s",
               result.errors.size(), result.errors.size() == 1 ? "" : "s");

@@ -40,6 +40,40 @@ void UIEntity::BindButtons() {
   }
 }
 
+std::uint64_t UIEntity::BeginShow() {
+  const std::uint64_t generation = showState_.BeginShow();
+  OnShowBegin();
+  return generation;
+}
+
+bool UIEntity::EndShow(std::uint64_t generation) {
+  ReleaseAnimationBag(generation, showAnimationDisposables_, UIShowState::Phase::Showing);
+  if (!showState_.EndShow(generation)) return false;
+  OnShowEnd();
+  return true;
+}
+
+std::uint64_t UIEntity::BeginHide() {
+  const std::uint64_t generation = showState_.BeginHide();
+  showtimeDisposables_.Clear();
+  buttonsBindingsDisposables_.Clear();
+  OnHideBegin();
+  return generation;
+}
+
+bool UIEntity::EndHide(std::uint64_t generation) {
+  ReleaseAnimationBag(generation, hideAnimationDisposables_, UIShowState::Phase::Hiding);
+  if (!showState_.EndHide(generation)) return false;
+  OnHideEnd();
+  gameObject().SetActive(false);
+  return true;
+}
+
+void UIEntity::ReleaseAnimationBag(std::uint64_t generation, engine::SubscriptionBag& bag, UIShowState::Phase running) {
+  // A show (or hide) begun since has filled the bag for its own animation, which still runs.
+  if (showState_.IsCurrent(generation) || showState_.phase() != running) bag.Clear();
+}
+
 void UIEntity::OnDisable() {
   showtimeDisposables_.Clear();
   buttonsBindingsDisposables_.Clear();

@@ -1,19 +1,11 @@
 #include "framework/core/ui/ui_manager.hpp"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "engine/async/delay.hpp"
-#include "engine/async/task_completion_source.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/core/time.hpp"
-#include "engine/reactive/timer.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "framework/core/managers/managers_container.hpp"
@@ -22,31 +14,15 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kTag = "[UIManager]: ";
-
-std::string ClassName(const engine::TypeKey& type) { return std::string(type.Name()); }
-
-std::string Stamp() {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f -> frame = %d", engine::Time::realtimeSinceStartup(), engine::Time::frameCount());
-  return buf;
-}
-
 std::unique_ptr<engine::SceneObject> NewGroup(std::string name) {
   return std::make_unique<engine::SceneObject>(std::move(name), std::make_unique<engine::RectTransform>());
 }
 
 }  // namespace
 
-void UIManager::Log(std::string_view message) const {
-  if (_logEnabled) engine::Log::Info(std::string(kTag) + std::string(message));
-}
-void UIManager::LogWarning(std::string_view message) const {
-  engine::Log::Warning(std::string(kTag) + std::string(message));
-}
-void UIManager::LogError(std::string_view message) const {
-  engine::Log::Error(std::string(kTag) + std::string(message));
-}
+void UIManager::Log(std::string_view message) const { log_.Info(message); }
+void UIManager::LogWarning(std::string_view message) const { log_.Warning(message); }
+void UIManager::LogError(std::string_view message) const { log_.Error(message); }
 
 void UIManager::VisitFields(engine::FieldVisitor& v) {
   Manager<>::VisitFields(v);
@@ -84,7 +60,6 @@ void UIManager::Initialize() {
   _mainCanvas = engine::Ref<engine::Canvas>(gameObject().GetComponent<engine::Canvas>());
   _mainCanvasScaler = engine::Ref<engine::CanvasScaler>(gameObject().GetComponent<engine::CanvasScaler>());
   CreateHierarchy();
-  _windowsStack.clear();
   if (_startFaded)
     Fade(0.f).Forget();
   else
@@ -145,7 +120,7 @@ void UIManager::CreateEntity(const UIEntityData& data) {
   engine::Transform* parent = _defaultEntitiesParent.Get();
   engine::SceneObject& instance =
       engine::Instantiate(*data.Prefab, engine::Vec3(0.f), engine::math::Identity(), parent);
-  Log(data.Prefab->root().name + " => instantiated at " + Stamp());
+  Log(data.Prefab->root().name + " => instantiated at " + UIManagerLog::Stamp());
   auto* entity = instance.GetComponentDerived<UIEntity>();
   if (!entity) {
     // Loading the configuration empties such entries; a template changed behind its back still ends here.
@@ -160,216 +135,12 @@ void UIManager::CreateEntity(const UIEntityData& data) {
     break;
   }
   // Registered from here, not through a subscription: one made at creation would not outlive a disable.
-  AddEntity(NewEntity{&type, engine::Ref<UIEntity>(entity)}).Forget();
-}
-
-engine::Task<> UIManager::AddEntity(NewEntity entry) {
-  const engine::TypeKey& type = *entry.first;
-  UIEntity* entity = entry.second.Get();
-  auto refusedAsDuplicate = [this, &type, entity] {
-    if (std::none_of(_registeredEntities.begin(), _registeredEntities.end(),
-                     [&type](const auto& registered) { return registered.first == &type; }))
-      return false;
-    LogError("Couldn't register ui entity " + ClassName(type) +
-             " -> Another instance of this entity is already registered.");
-    engine::Engine::Destroy(entity->gameObject());
-    return true;
-  };
-  if (refusedAsDuplicate()) co_return;
-  engine::Ref<UIManager> self(this);
-  entity->gameObject().SetActive(false);
-  co_await entity->OnCreation();
-  if (!self || !entry.second) co_return;
-  // Another instance may have finished its own creation meanwhile.
-  if (refusedAsDuplicate()) co_return;
-  _registeredEntities.emplace_back(&type, entry.second);
-  _newRegisteredEntity = entry.second;
-  Log(entity->gameObject().GetName() + " => registered at " + Stamp());
-}
-
-UIEntity* UIManager::ResolveUIEntity(const engine::TypeKey& entityType) const {
-  for (const auto& [type, entity] : _registeredEntities)
-    if (type == &entityType) return entity.Get();
-  return nullptr;
-}
-
-engine::Task<UIEntity*> UIManager::ResolveUIEntityAsync(const engine::TypeKey& entityType, float timeOut) {
-  if (UIEntity* found = ResolveUIEntity(entityType)) co_return found;
-  engine::TaskCompletionSource<UIEntity*> done;
-  engine::SubscriptionBag waits;
-  const engine::TypeKey* wanted = &entityType;
-  waits += _newRegisteredEntity.Subscribe([done, wanted](const engine::Ref<UIEntity>& e) mutable {
-    if (e && &e->GetType() == wanted) done.TrySetResult(e.Get());
-  });
-  waits += engine::Timer::AfterRealtime(timeOut, [done]() mutable { done.TrySetResult(nullptr); });
-  engine::Ref<UIManager> self(this);
-  UIEntity* result = co_await done.GetTask();
-  if (!self) co_return nullptr;
-  waits.Clear();
-  if (!result) LogError("Awaiting for UI Entity (" + ClassName(entityType) + ") registration timed out!");
-  co_return result;
-}
-
-engine::Task<> UIManager::OpenWindow(const engine::TypeKey& windowType, bool withPrev) {
-  UIEntity* entity = ResolveUIEntity(windowType);
-  if (!entity) entity = co_await ResolveUIEntityAsync(windowType, DEFAULT_TIMEOUT);
-  if (auto* window = dynamic_cast<UIWindow*>(entity)) co_await OpenWindow(*window, withPrev);
-}
-
-engine::Task<> UIManager::OpenWindow(UIWindow& window, bool withPrev) {
-  // Animations may outlive the objects: every step after a wait checks that they still exist.
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIWindow> ref(&window);
-  if (UIWindow* current = _currentWindow.Value().Get()) co_await HideWindow(*current, withPrev);
-  if (!self || !ref) co_return;
-  co_await ShowWindow(window, true);
-}
-
-engine::Task<> UIManager::ShowWindow(UIWindow& window, bool push) {
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIWindow> ref(&window);
-  const auto& accompanying = window.AccompanyingPanels();
-  auto listed = [&accompanying](const engine::TypeKey& type) {
-    for (const engine::TypeKey* t : accompanying)
-      if (t == &type) return true;
-    return false;
-  };
-  std::vector<engine::Ref<UIPanel>> toHide;
-  for (const auto& panel : _showedPanels)
-    if (panel && IsSameOrSubclass(panel->GetType(), engine::TypeKeyOf<UIWindowDependentPanel>()) &&
-        !listed(panel->GetType()))
-      toHide.push_back(panel);
-  for (auto it = toHide.rbegin(); it != toHide.rend(); ++it)
-    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
-  window.gameObject().SetActive(true);
-  if (push) _windowsStack.push_back(ref);
-  window.OnShowBegin();
-  _currentWindow = ref;
-  ++_windowShows;
-  for (const engine::TypeKey* type : std::vector<const engine::TypeKey*>(accompanying))
-    DisplayPanel(*type).Forget();
-  co_await window.ShowAnimation();
-  if (!self || !ref) co_return;
-  window.ShowAnimationDisposables().Clear();
-  // Hidden while the animation ran: its show has no end.
-  if (_currentWindow.Value().Get() == &window) window.OnShowEnd();
-}
-
-engine::Task<> UIManager::HideWindow(UIWindow& window, bool withAnimation) {
-  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
-    LogWarning("Couldn't hide " + ClassName(window.GetType()) + " window. It is not opened.");
-    co_return;
-  }
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIWindow> ref(&window);
-  window.ShowtimeDisposables().Clear();
-  window.ButtonsBindingsDisposables().Clear();
-  window.OnHideBegin();
-  const std::uint64_t showsBefore = _windowShows;
-  if (withAnimation) co_await window.HideAnimation();
-  if (!self || !ref) co_return;
-  window.HideAnimationDisposables().Clear();
-  // Opened again while the animation ran: it stays on screen.
-  if (_windowShows != showsBefore && _currentWindow.Value().Get() == &window) co_return;
-  window.OnHideEnd();
-  window.gameObject().SetActive(false);
-  // Another window may have been opened over it while it hid; that one stays current.
-  if (_currentWindow.Value().Get() == &window) _currentWindow = engine::Ref<UIWindow>();
-}
-
-engine::Task<> UIManager::CloseWindow(UIWindow& window, bool withAnimation) {
-  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
-    LogWarning("Couldn't close " + ClassName(window.GetType()) + " window. It is not opened.");
-    co_return;
-  }
-  engine::Ref<UIManager> self(this);
-  const std::size_t entry = _windowsStack.size() - 1;
-  co_await HideWindow(window, withAnimation);
-  if (!self) co_return;
-  if (_windowsStack.empty() || _windowsStack.back().Get() != &window) {
-    // A window opened over it while it hid is the one shown now: only this window's own entry goes.
-    if (entry < _windowsStack.size() && _windowsStack[entry].Get() == &window)
-      _windowsStack.erase(_windowsStack.begin() + static_cast<std::ptrdiff_t>(entry));
-    co_return;
-  }
-  _windowsStack.pop_back();
-  if (!_windowsStack.empty()) {
-    // Opened again while it hid, it is already the one shown: its reopening pushed it once more.
-    UIWindow* top = _windowsStack.back().Get();
-    if (top && top != _currentWindow.Value().Get()) ShowWindow(*top, false).Forget();
-  } else {
-    HideAllWindowDependentPanels();
-  }
-}
-
-engine::Task<> UIManager::CloseCurrentWindow(bool withAnimation) {
-  if (_windowsStack.empty()) {
-    LogWarning("Nothing to close. There is no open window.");
-    co_return;
-  }
-  if (UIWindow* top = _windowsStack.back().Get()) co_await CloseWindow(*top, withAnimation);
-}
-
-engine::Task<> UIManager::DisplayPanel(const engine::TypeKey& panelType) {
-  UIEntity* entity = ResolveUIEntity(panelType);
-  if (!entity) entity = co_await ResolveUIEntityAsync(panelType, DEFAULT_TIMEOUT);
-  if (auto* panel = dynamic_cast<UIPanel*>(entity)) co_await DisplayPanel(*panel);
-}
-
-engine::Task<> UIManager::DisplayPanel(UIPanel& panel) {
-  if (Shown(panel)) co_return;
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIPanel> ref(&panel);
-  panel.gameObject().SetActive(true);
-  _showedPanels.push_back(ref);
-  panel.OnShowBegin();
-  co_await panel.ShowAnimation();
-  if (!self || !ref) co_return;
-  panel.ShowAnimationDisposables().Clear();
-  if (Shown(panel)) panel.OnShowEnd();
-}
-
-bool UIManager::Shown(const UIPanel& panel) const {
-  return std::any_of(_showedPanels.begin(), _showedPanels.end(),
-                     [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
-}
-
-engine::Task<> UIManager::HidePanel(UIPanel& panel, bool withAnimation) {
-  auto it = std::find_if(_showedPanels.begin(), _showedPanels.end(),
-                         [&panel](const engine::Ref<UIPanel>& p) { return p.Get() == &panel; });
-  if (it == _showedPanels.end()) co_return;
-  _showedPanels.erase(it);
-  engine::Ref<UIManager> self(this);
-  engine::Ref<UIPanel> ref(&panel);
-  panel.ShowtimeDisposables().Clear();
-  panel.ButtonsBindingsDisposables().Clear();
-  panel.OnHideBegin();
-  if (withAnimation) co_await panel.HideAnimation();
-  if (!self || !ref) co_return;
-  panel.HideAnimationDisposables().Clear();
-  // Displayed again while the animation ran: it stays on screen.
-  if (Shown(panel)) co_return;
-  panel.OnHideEnd();
-  panel.gameObject().SetActive(false);
-}
-
-void UIManager::HideAllPanels() {
-  std::vector<engine::Ref<UIPanel>> shown = _showedPanels;
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
-}
-
-void UIManager::HideAllWindowDependentPanels() {
-  std::vector<engine::Ref<UIPanel>> shown;
-  for (const auto& p : _showedPanels)
-    if (p && IsSameOrSubclass(p->GetType(), engine::TypeKeyOf<UIWindowDependentPanel>())) shown.push_back(p);
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-    if (UIPanel* p = it->Get()) HidePanel(*p, false).Forget();
+  entities_.Add(type, engine::Ref<UIEntity>(entity)).Forget();
 }
 
 void UIManager::HideAllUI() {
-  CloseCurrentWindow(false).Forget();
-  HideAllPanels();
+  windows_.CloseCurrent(false).Forget();
+  panels_.HideAll();
 }
 
 }  // namespace corvane

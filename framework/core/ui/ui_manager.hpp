@@ -2,13 +2,16 @@
 // The single owner of the UI, on the object that carries the main canvas. It builds the group hierarchy
 // (back to front: DefaultParent, Windows, WindowDependentPanels, SelfDependentPanels, PopUpPanels,
 // FadeImage), creates one instance of each configured template (the start-up batch at once, the rest one
-// per update step), registers each under its exact class, runs the window stack and the shown panels,
-// and owns the full-screen fade. It registers itself in the manager container while enabled.
+// per update step) and owns the full-screen fade (ui_manager_fade.cpp). It registers itself in the
+// manager container while enabled.
+//
+// Its parts, which it owns and forwards to: the entity registry (lookups by exact class), the panel set
+// (the shown panels) and the window stack (open, hide, close), which changes panels through the set.
 //
 // Lines are written as "[UIManager]: ..."; information lines only while _logEnabled is on.
 
-#include <cstdint>
-#include <string>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,8 +30,12 @@
 #include "engine/ui/image.hpp"
 #include "framework/core/managers/manager.hpp"
 #include "framework/core/ui/ui_config.hpp"
+#include "framework/core/ui/ui_entity_registry.hpp"
+#include "framework/core/ui/ui_manager_log.hpp"
 #include "framework/core/ui/ui_panel.hpp"
+#include "framework/core/ui/ui_panel_set.hpp"
 #include "framework/core/ui/ui_window.hpp"
+#include "framework/core/ui/ui_window_stack.hpp"
 
 namespace corvane {
 
@@ -36,7 +43,7 @@ class UIManager : public Manager<> {
   ENGINE_OBJECT(UIManager, corvane::Manager<>)
 
  public:
-  static constexpr float DEFAULT_TIMEOUT = 30.0f;
+  static constexpr float DEFAULT_TIMEOUT = UIEntityRegistry::DEFAULT_TIMEOUT;
   static constexpr int UI_LAYER = 5;
 
   engine::CommandStream<> UiButtonClicked;
@@ -47,23 +54,25 @@ class UIManager : public Manager<> {
   engine::Color _startFadeColor{0.f, 0.f, 0.f, 1.f};
   bool _logEnabled = false;
 
-  const std::vector<engine::Ref<UIPanel>>& ShowedPanels() const { return _showedPanels; }
-  const engine::ReadOnlyObservableValue<engine::Ref<UIWindow>>& CurrentWindow() const { return _currentWindow; }
+  const std::vector<engine::Ref<UIPanel>>& ShowedPanels() const { return panels_.Shown(); }
+  const engine::ReadOnlyObservableValue<engine::Ref<UIWindow>>& CurrentWindow() const { return windows_.Current(); }
   engine::Canvas* MainCanvas() const { return _mainCanvas.Get(); }
   engine::CanvasScaler* MainCanvasScaler() const { return _mainCanvasScaler.Get(); }
   // The window stack, bottom first.
-  const std::vector<engine::Ref<UIWindow>>& WindowsStack() const { return _windowsStack; }
+  const std::vector<engine::Ref<UIWindow>>& WindowsStack() const { return windows_.Entries(); }
   engine::CanvasGroup* FadeCanvasGroup() const { return _fadeCG.Get(); }
   engine::Image* FadeImage() const { return _fadeImage.Get(); }
 
   // Lookups by exact class; never wait, never log.
-  UIEntity* ResolveUIEntity(const engine::TypeKey& entityType) const;
+  UIEntity* ResolveUIEntity(const engine::TypeKey& entityType) const { return entities_.Resolve(entityType); }
   template <class T>
   T* ResolveUIEntity() const {
     return dynamic_cast<T*>(ResolveUIEntity(engine::TypeKeyOf<T>()));
   }
   // Waits for the registration (real time); null with an error line after the time-out.
-  engine::Task<UIEntity*> ResolveUIEntityAsync(const engine::TypeKey& entityType, float timeOut = DEFAULT_TIMEOUT);
+  engine::Task<UIEntity*> ResolveUIEntityAsync(const engine::TypeKey& entityType, float timeOut = DEFAULT_TIMEOUT) {
+    return entities_.ResolveAsync(entityType, timeOut);
+  }
   template <class T>
   engine::Task<T*> ResolveUIEntityAsync(float timeOut = DEFAULT_TIMEOUT) {
     UIEntity* found = co_await ResolveUIEntityAsync(engine::TypeKeyOf<T>(), timeOut);
@@ -74,21 +83,25 @@ class UIManager : public Manager<> {
   engine::Task<> OpenWindow(bool withPreviousWindowCloseAnimation = true) {
     return OpenWindow(engine::TypeKeyOf<T>(), withPreviousWindowCloseAnimation);
   }
-  engine::Task<> OpenWindow(const engine::TypeKey& windowType, bool withPreviousWindowCloseAnimation = true);
-  engine::Task<> OpenWindow(UIWindow& window, bool withPreviousWindowCloseAnimation = true);
-  engine::Task<> CloseWindow(UIWindow& window, bool withAnimation = true);
-  engine::Task<> CloseCurrentWindow(bool withAnimation);
-  engine::Task<> HideWindow(UIWindow& window, bool withAnimation);
+  engine::Task<> OpenWindow(const engine::TypeKey& windowType, bool withPreviousWindowCloseAnimation = true) {
+    return windows_.Open(windowType, withPreviousWindowCloseAnimation);
+  }
+  engine::Task<> OpenWindow(UIWindow& window, bool withPreviousWindowCloseAnimation = true) {
+    return windows_.Open(window, withPreviousWindowCloseAnimation);
+  }
+  engine::Task<> CloseWindow(UIWindow& window, bool withAnimation = true) { return windows_.Close(window, withAnimation); }
+  engine::Task<> CloseCurrentWindow(bool withAnimation) { return windows_.CloseCurrent(withAnimation); }
+  engine::Task<> HideWindow(UIWindow& window, bool withAnimation) { return windows_.Hide(window, withAnimation); }
 
   template <class T>
   engine::Task<> DisplayPanel() {
     return DisplayPanel(engine::TypeKeyOf<T>());
   }
-  engine::Task<> DisplayPanel(const engine::TypeKey& panelType);
-  engine::Task<> DisplayPanel(UIPanel& panel);
-  engine::Task<> HidePanel(UIPanel& panel, bool withAnimation = true);
-  void HideAllPanels();
-  void HideAllWindowDependentPanels();
+  engine::Task<> DisplayPanel(const engine::TypeKey& panelType) { return panels_.Display(panelType); }
+  engine::Task<> DisplayPanel(UIPanel& panel) { return panels_.Display(panel); }
+  engine::Task<> HidePanel(UIPanel& panel, bool withAnimation = true) { return panels_.Hide(panel, withAnimation); }
+  void HideAllPanels() { panels_.HideAll(); }
+  void HideAllWindowDependentPanels() { panels_.HideWindowDependent(); }
   void HideAllUI();
 
   // The fade layer: colour (alpha ignored) and opacity; see ui_manager_fade.cpp.
@@ -114,17 +127,12 @@ class UIManager : public Manager<> {
   virtual std::vector<HierarchyGroup> GetHierarchyStructure();
 
  private:
-  using NewEntity = std::pair<const engine::TypeKey*, engine::Ref<UIEntity>>;
-
   void Initialize();
   void CreateHierarchy();
   void CreateFadeLayer();
   engine::Task<> CreateEntities();
   void CreateEntity(const UIEntityData& data);
-  engine::Task<> AddEntity(NewEntity entry);
   engine::SceneObject& AddAsElementsParent(std::unique_ptr<engine::SceneObject> go);
-  engine::Task<> ShowWindow(UIWindow& window, bool push);
-  bool Shown(const UIPanel& panel) const;
   void FadeLerp(float to, float duration, std::function<void()> onFinished);
 
   void Log(std::string_view message) const;
@@ -132,15 +140,12 @@ class UIManager : public Manager<> {
   void LogError(std::string_view message) const;
 
   bool destroyed_ = false;
-  std::vector<std::pair<const engine::TypeKey*, engine::Ref<UIEntity>>> _registeredEntities;
-  engine::ObservableValue<engine::Ref<UIEntity>> _newRegisteredEntity;
+  UIManagerLog log_{_logEnabled};
+  UIEntityRegistry entities_{*this, log_};
+  UIPanelSet panels_{*this, entities_};
+  UIWindowStack windows_{*this, entities_, panels_, log_};
   std::vector<std::pair<const engine::TypeKey*, engine::Ref<engine::Transform>>> _showHierarchy;
   engine::Ref<engine::Transform> _defaultEntitiesParent;
-  std::vector<engine::Ref<UIPanel>> _showedPanels;
-  std::vector<engine::Ref<UIWindow>> _windowsStack;
-  engine::ObservableValue<engine::Ref<UIWindow>> _currentWindow;
-  // Counts the windows made current; a hide that waited tells by it whether its window was shown again.
-  std::uint64_t _windowShows = 0;
   engine::Ref<engine::Canvas> _mainCanvas;
   engine::Ref<engine::CanvasScaler> _mainCanvasScaler;
   engine::Ref<engine::CanvasGroup> _fadeCG;

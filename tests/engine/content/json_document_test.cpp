@@ -38,5 +38,24 @@ TEST(JsonDocument, WellFormedTextParses) {
   EXPECT_EQ((*doc)["a"][5]["b"].size(), 0u);
 }
 
+// The limit bounds the parse itself (arrays and objects alike), so it holds however the parser is built.
+TEST(JsonDocument, NestingUpToTheLimitParsesAndOneLevelDeeperIsRefused) {
+  auto nested = [](int depth, char open, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open == '[' ? "[" : "{\"k\": ";
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += open == '[' ? "]" : "}";
+    return text;
+  };
+  for (char open : {'[', '{'}) {
+    ContentDiagnostics errors;
+    EXPECT_TRUE(ParseJson(nested(kMaxJsonDepth, open, "1"), "f.json", errors)) << open;
+    EXPECT_TRUE(errors.empty()) << open;
+    EXPECT_FALSE(ParseJson(nested(kMaxJsonDepth + 1, open, "1"), "f.json", errors)) << open;
+    ASSERT_EQ(errors.size(), 1u) << open;
+    EXPECT_EQ(errors.errors()[0].message, "JSON nested deeper than 128 levels");
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/log.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/platform/window_events.hpp"
 #include "tests/engine/render/gl_test_context.hpp"
 
 namespace engine {
@@ -107,6 +109,42 @@ TEST(WindowTest, ARepeatedFingerDownStillEndsWithItsFingerUp) {
     EXPECT_EQ(Input::pointerCount(), 0);
   }
   Input::Reset();
+}
+
+// A close (or the system ending the app) is a quit request: the Quit event once, a log line, and the
+// engine asked to stop after the frame; not the application quit itself, which would make the
+// framework's registries refuse the shutdown that follows. A repeated close changes nothing.
+TEST(WindowTest, AWindowCloseRequestsAnOrderlyQuit) {
+  REQUIRE_GL_CONTEXT();
+  Log::SetConsoleEnabled(false);
+  struct Row {
+    Uint32 event;
+    const char* line;
+  };
+  for (Row row : {Row{SDL_QUIT, "Quit requested (window closed)."},
+                  Row{SDL_APP_TERMINATING, "Quit requested (the system is ending the app)."}}) {
+    SCOPED_TRACE(row.line);
+    LogCapture log;
+    Engine engine;
+    Window* w = Window::Current();
+    w->Attach(engine);
+    int quits = 0;
+    const WindowEvents::ListenerId listener = WindowEvents::Subscribe([&quits](WindowEvent e) {
+      if (e == WindowEvent::Quit) ++quits;
+    });
+    SDL_Event e{};
+    e.type = row.event;
+    for (int i = 0; i < 2; ++i) {
+      SDL_PushEvent(&e);
+      engine.Step();
+    }
+    WindowEvents::Unsubscribe(listener);
+    w->Detach();
+    EXPECT_TRUE(engine.stopRequested());
+    EXPECT_FALSE(engine.quitRequested());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(log.Count(row.line), 1u);
+  }
 }
 
 }  // namespace

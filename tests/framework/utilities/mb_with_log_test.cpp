@@ -9,6 +9,7 @@
 
 #include "framework/utilities/mb_system_with_log.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/refusal.hpp"
 
 // A class outside any namespace: its prefix is its plain name.
 class PlainLogger final : public corvane::MBWithLog {
@@ -170,6 +171,16 @@ TEST_F(MBWithLogTest, SystemLinesNameTheEntityObjectAndUseItAsContext) {
   EXPECT_EQ(records[2].text, "<b>[ESWatcher, Enemy (3)]:</b> dead");
   EXPECT_EQ(records[2].level, LogLevel::Error);
   for (const auto& r : records) EXPECT_EQ(r.context, "Enemy (3)");
+}
+
+TEST_F(MBWithLogTest, ASystemLineAboutABehaviourOnNoObjectIsAnArgumentError) {
+  auto& system = engine().CreateObject("Systems").AddComponent<ESWatcher>();
+  CSomething loose;  // not on any scene object yet
+  log().Clear();
+  EXPECT_REFUSED_THROWING(system.ELogError("dead", loose), std::invalid_argument,
+                          "about: ESWatcher logs about a logtest::CSomething that is on no scene object",
+                          "ELog is about a behaviour on a scene object");
+  EXPECT_TRUE(log().Lines().empty());
 }
 
 }  // namespace logtest

@@ -151,8 +151,7 @@ TEST_F(MWorldTest, AFailedLoadEndsItsTaskWithTheReasonAndTheLoopGoesOn) {
   w.LoadLevel().Forget();
   Frames(3);
   EXPECT_TRUE(log().Contains(LogLevel::Error,
-                             "Unhandled exception in task: no level for progress 0: the level list is empty "
-                             "(Parameter 'levelIndex')"))
+                             "Unhandled exception in task: no level for progress 0: the level list is empty"))
       << (log().Lines().empty() ? std::string() : log().Lines().back());
   EXPECT_FALSE(w.LevelLoaded.Value());
 }

@@ -252,6 +252,7 @@ TEST_F(ManagersTest, NullManagersAreArgumentErrors) {
     FAIL() << "expected an argument error";
   } catch (const corvane::ArgumentNullError& e) {
     EXPECT_EQ(e.parameter(), "manager");
+    EXPECT_STREQ(e.what(), "manager: must not be null (a destroyed object counts as null)");
   }
   EXPECT_THROW(container->UnregisterManager<MAlpha>(static_cast<MAlpha*>(nullptr)), corvane::ArgumentNullError);
 }

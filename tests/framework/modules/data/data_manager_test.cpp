@@ -215,11 +215,19 @@ TEST_F(DataTest, SaveOnChangeFlushesAtBindAndOnEveryChangeButNotForAnEqualValue)
   EXPECT_TRUE(store().HasUnsavedChanges()) << "Name was written after Level's flush, and not flushed";
   m.Level = 2;
   EXPECT_EQ(store().committedSaves(), 2);
-  m.Level = 2;  // no change: nothing written, nothing flushed
-  EXPECT_EQ(store().committedSaves(), 2);
   m.Name = "b";
   EXPECT_TRUE(store().HasUnsavedChanges()) << "written but not flushed";
   EXPECT_EQ(store().committedSaves(), 2);
+
+  // No change: nothing written, nothing flushed. The store skips equal writes and empty flushes by
+  // itself, so the probe gives it something to lose: another writer's value for the key (a write would
+  // replace it) and Name's pending change (a flush would commit it).
+  store().SetInt("Level", 7);
+  m.Level = 2;
+  EXPECT_EQ(store().GetInt("Level"), 7) << "written for an equal value";
+  EXPECT_EQ(store().committedSaves(), 2) << "flushed for an equal value";
+  EXPECT_TRUE(store().HasUnsavedChanges());
+
   m.Level = 3;  // another binding's flush carries it to disk
   EXPECT_FALSE(store().HasUnsavedChanges());
 
