@@ -29,6 +29,7 @@
 #include "engine/ui/ui_renderer.hpp"
 #include "game/app_core/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
+#include "game/debug/enemy_debug_view.hpp"
 
 namespace {
 
@@ -51,6 +52,7 @@ void Usage() {
       "                      the connectivity check's address (http or https), or off (headless default:\n"
       "                      off; windowed: the real public address)\n"
       "  --demo render       the renderer and UI demo scene instead of the game\n"
+      "  --debug-ai          draw the enemies' vision cones, hearing, routes and states (F3 in a window)\n"
       "  --help\n");
 }
 
@@ -102,6 +104,8 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         o.autoplay = true;
       } else if (!std::strcmp(a, "--no-autoplay")) {
         o.autoplay = false;
+      } else if (!std::strcmp(a, "--debug-ai")) {
+        game::EnemyDebugView::ShowAtStart(true);
       } else if (!std::strcmp(a, "--demo")) {
         const char* v = need(i, a);
         if (!v) return false;
