@@ -20,6 +20,7 @@
 #include "game/components/c_player_control.hpp"
 #include "game/components/c_player_shooting.hpp"
 #include "game/level/vuvovu_vav_placement.hpp"
+#include "game/ui/kit/ui_button.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 #include "game/ui/uiw_main.hpp"
 #include "game/ui/uiw_round_end.hpp"
@@ -27,17 +28,20 @@
 namespace game {
 namespace {
 
-// The window's button the bot would press now, or null.
+// The window's button the bot would press now (a standard one, or the older kit's, as the play button
+// is), or null.
 template <class W>
-engine::Button* ShownButton() {
+engine::Behaviour* ShownButton() {
   W* window = corvane::UIM::ResolveUIEntity<W>();
   if (!window || !window->gameObject().activeInHierarchy()) return nullptr;
   for (engine::Button* b : window->gameObject().template GetComponentsInChildren<engine::Button>())
     if (b->IsInteractable()) return b;
+  for (UIButton* b : window->gameObject().template GetComponentsInChildren<UIButton>())
+    if (b->IsEnable()) return b;
   return nullptr;
 }
 
-engine::Vec2 ScreenCentre(engine::Button& button) {
+engine::Vec2 ScreenCentre(engine::Behaviour& button) {
   auto* rect = button.gameObject().transformAs<engine::RectTransform>();
   if (!rect) return button.transform().position();
   engine::Vec3 c[4];
@@ -71,7 +75,7 @@ void Autoplay::Tick() {
     seen_ = nullptr;
     return;
   }
-  engine::Button* button = ShownButton<UIWMain>();
+  engine::Behaviour* button = ShownButton<UIWMain>();
   bool play = button != nullptr;
   if (!button) button = ShownButton<UIWRoundEnd>();
   if (button != seen_) {
@@ -85,7 +89,7 @@ void Autoplay::Tick() {
   seen_ = nullptr;
 }
 
-void Autoplay::Tap(engine::Button& button) {
+void Autoplay::Tap(engine::Behaviour& button) {
   engine::Vec2 at = ScreenCentre(button);
   engine::Input::PointerDown(at, 0);
   engine::Input::PointerUp(at, 0);

@@ -14,7 +14,7 @@
 #include "game/app_core/aim_drag.hpp"
 
 namespace engine {
-class Button;
+class Behaviour;
 }
 
 namespace game {
@@ -44,7 +44,7 @@ class Autoplay {
 
  private:
   void Tick();
-  void Tap(engine::Button& button);
+  void Tap(engine::Behaviour& button);
   // Plays the hero's turn; false when there is no round to play.
   bool PlayRound();
   // Chooses the next perch and starts the drag toward it; false when there is none to jump to.
@@ -54,7 +54,7 @@ class Autoplay {
 
   engine::Engine& engine_;
   engine::Engine::HookId hook_ = 0;
-  const engine::Button* seen_ = nullptr;
+  const engine::Behaviour* seen_ = nullptr;
   double seenSince_ = 0.0;
   int taps_ = 0;
   int roundsStarted_ = 0;
