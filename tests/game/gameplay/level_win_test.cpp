@@ -3,36 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/platform/input.hpp"
-#include "game/app_core/game_app.hpp"
+#include "tests/game/support/scripted_game_test.hpp"
 #include "tests/game/support/scripted_play.hpp"
 
 namespace gametest {
 namespace {
 
-class LevelWin : public ::testing::Test {
+class LevelWin : public ScriptedGameTest {
  protected:
-  void SetUp() override {
-    engine::Log::SetConsoleEnabled(false);
-    engine::Input::Reset();
-    game::GameOptions o;
-    o.headless = true;
-    o.dataDir = "memory";
-    o.seed = 5;
-    app_ = std::make_unique<game::GameApp>(o);
-    play_ = std::make_unique<ScriptedPlay>(*app_);
-  }
-  void TearDown() override {
-    play_.reset();
-    app_.reset();
-  }
-
   // Plays `steps` on the level of progress `index` and checks the stealthy win.
   void ExpectStealthWin(int index, const std::vector<PlayStep>& steps) {
     const std::string start = play_->StartLevel(index);
@@ -54,10 +37,6 @@ class LevelWin : public ::testing::Test {
       return x > fromX && x < toX;
     };
   }
-
-  engine::LogCapture log_;
-  std::unique_ptr<game::GameApp> app_;
-  std::unique_ptr<ScriptedPlay> play_;
 };
 
 TEST_F(LevelWin, Training) {
