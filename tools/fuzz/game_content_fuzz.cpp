@@ -29,6 +29,7 @@
 #include "game/app_core/start_content_check.hpp"
 #include "game/app_managers/m_camera.hpp"
 #include "game/components/c_player.hpp"
+#include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_check.hpp"
 #include "game/level/level_data.hpp"
@@ -103,7 +104,15 @@ bool RootCarries(const engine::Template& t, const engine::TypeKey& type) {
   return false;
 }
 
-void CheckTemplate(const engine::Template& t) {
+// The longest rope shot the levels are checked against: the tree's CoreConfig, as the game plays it.
+float RopeLength(engine::AssetDatabase& assets) {
+  engine::ContentDiagnostics ignored;
+  auto core = std::dynamic_pointer_cast<game::CoreConfig>(
+      assets.LoadAsset("configs/core.asset.json", engine::TypeKeyOf<engine::Asset>(), ignored));
+  return core ? core->hookMaxLength : game::CoreConfig{}.hookMaxLength;
+}
+
+void CheckTemplate(const engine::Template& t, engine::AssetDatabase& assets) {
   const bool level = RootCarries(t, game::LevelData::StaticType());
   const bool hero = RootCarries(t, game::CPlayer::StaticType());
   if (!level && !hero) {
@@ -113,7 +122,7 @@ void CheckTemplate(const engine::Template& t) {
   engine::SceneObject& root = engine::Instantiate(t);
   std::vector<std::string> problems;
   if (level)
-    problems = game::LevelCheck::CheckLevel(root);
+    problems = game::LevelCheck::CheckLevel(root, RopeLength(assets));
   else
     game::LevelCheck::CheckHero(root, problems);
   engine::Engine::DestroyNow(root);
@@ -143,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::ContentDiagnostics errors;
     auto asset = assets.LoadAsset(path, engine::TypeKeyOf<engine::Asset>(), errors);
     if (auto t = std::dynamic_pointer_cast<engine::Template>(asset)) {
-      fuzz::CheckTemplate(*t);
+      fuzz::CheckTemplate(*t, assets);
     } else if (auto s = std::dynamic_pointer_cast<engine::SceneDescription>(asset)) {
       fuzz::CheckScene(*s);
     } else if (asset) {
