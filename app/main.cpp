@@ -30,6 +30,7 @@
 #include "game/app_core/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/input_session.hpp"
+#include "game/debug/enemy_debug_view.hpp"
 
 namespace {
 
@@ -56,6 +57,7 @@ void Usage() {
       "                      final state with the recorded one (exit status 1 when it differs)\n"
       "                      Both run on the simulated clock, in a window too (each frame 1/60 s).\n"
       "  --demo render       the renderer and UI demo scene instead of the game\n"
+      "  --debug-ai          draw the enemies' vision cones, hearing, routes and states (F3 in a window)\n"
       "  --help\n");
 }
 
@@ -108,6 +110,8 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         o.autoplay = true;
       } else if (!std::strcmp(a, "--no-autoplay")) {
         o.autoplay = false;
+      } else if (!std::strcmp(a, "--debug-ai")) {
+        game::EnemyDebugView::ShowAtStart(true);
       } else if (!std::strcmp(a, "--demo")) {
         const char* v = need(i, a);
         if (!v) return false;

@@ -9,6 +9,9 @@
 //   BM_ChurnFrameSameEntities(NoSystems)  the same, but the same 10% switch every frame: their memory
 //                      stays in cache, so the difference to the two above is the cost of finding the
 //                      switched entities cold.
+//   BM_ChurnFrameWithSubscribers  BM_ChurnFrame with a subscriber on each of the registry's three streams,
+//                      subscribed before the systems: every recomputation reaches the subscriber too, in
+//                      its place among the systems.
 //   BM_IdleFrame       the same world with no switch: the fixed cost per frame (every entity's after-update
 //                      step, the systems' hooks).
 //   BM_SceneUnload     destroying the level that holds all 10,000 entities (every entity leaves every
@@ -31,6 +34,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/reactive/subscription_bag.hpp"
+#include "framework/core/ecs/entities_container.hpp"
 #include "framework/core/ecs/entity.hpp"
 #include "framework/core/ecs/entity_component.hpp"
 #include "framework/core/ecs/on_entity_system.hpp"
@@ -118,10 +123,19 @@ void AddComponents(engine::SceneObject& go, std::integer_sequence<int, N...>) {
 }
 
 // An engine with the systems and a level of entities, all computed and sorted into the systems.
+std::uint64_t g_heard = 0;
+
 class World {
  public:
-  explicit World(bool withSystems = true) : rng_(12345) {
+  explicit World(bool withSystems = true, bool withSubscribers = false) : rng_(12345) {
     engine::Log::SetEnabled(false);
+    if (withSubscribers) {
+      corvane::EntitiesContainer* c = corvane::EntitiesContainer::Instance();
+      auto hear = [](Entity* const& e) { g_heard += e != nullptr; };
+      subscriptions_.Add(c->EntityRegistered.Subscribe(hear));
+      subscriptions_.Add(c->EntityRegistrationUpdated.Subscribe(hear));
+      subscriptions_.Add(c->EntityUnregistered.Subscribe(hear));
+    }
     if (withSystems) {
       auto systems = std::make_unique<engine::SceneObject>("Systems");
       AddSystems(*systems, std::make_integer_sequence<int, 20>{});
@@ -150,7 +164,10 @@ class World {
     for (std::uint8_t& t : types_) t = static_cast<std::uint8_t>(type(rng_));
     engine_.RunFrames(2);
   }
-  ~World() { engine::Log::SetEnabled(true); }
+  ~World() {
+    subscriptions_.Clear();
+    engine::Log::SetEnabled(true);
+  }
 
   // Switches one component of each of `count` entities: a window sliding over the whole level, so
   // that every entity switches once in ten frames and is found cold; or, with `sameEntities`, the same
@@ -181,6 +198,7 @@ class World {
 
  private:
   engine::Engine engine_;
+  engine::SubscriptionBag subscriptions_;
   std::mt19937 rng_;
   engine::SceneObject* level_ = nullptr;
   engine::SceneObject* systems_ = nullptr;
@@ -190,8 +208,8 @@ class World {
   std::size_t nextType_ = 0;
 };
 
-void Churn(benchmark::State& state, bool withSystems, bool sameEntities = false) {
-  World world(withSystems);
+void Churn(benchmark::State& state, bool withSystems, bool sameEntities = false, bool withSubscribers = false) {
+  World world(withSystems, withSubscribers);
   g_changes = 0;
   for (auto _ : state) {
     world.Switch(kSwitchesPerFrame, sameEntities);
@@ -205,10 +223,12 @@ void BM_ChurnFrame(benchmark::State& state) { Churn(state, true); }
 void BM_ChurnFrameNoSystems(benchmark::State& state) { Churn(state, false); }
 void BM_ChurnFrameSameEntities(benchmark::State& state) { Churn(state, true, true); }
 void BM_ChurnFrameSameEntitiesNoSystems(benchmark::State& state) { Churn(state, false, true); }
+void BM_ChurnFrameWithSubscribers(benchmark::State& state) { Churn(state, true, false, true); }
 BENCHMARK(BM_ChurnFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChurnFrameNoSystems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChurnFrameSameEntities)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChurnFrameSameEntitiesNoSystems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChurnFrameWithSubscribers)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleFrame(benchmark::State& state) {
   World world;

@@ -26,6 +26,11 @@ class Component : public Object {
   // The serialised fields (see fields.hpp); derived classes call their base first.
   virtual void VisitFields(FieldVisitor& /*v*/) {}
 
+  // Called once, when the component joins its object, before any lifecycle handler and whether the
+  // object is active or not: the first moment it is both complete (its concrete class known through
+  // GetType) and a real part of a scene object, which an instance made only to read fields never is.
+  virtual void OnAttached() {}
+
  private:
   friend class SceneObject;
   friend class Engine;

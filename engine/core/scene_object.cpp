@@ -216,6 +216,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   component->owner_ = this;
   StructureChanged();
   components_.push_back(std::move(component));
+  ref.OnAttached();
   if (ref.isBehaviour_) {
     auto& b = static_cast<Behaviour&>(ref);
     b.handlers_ = b.GetType().ImplementedHandlers();

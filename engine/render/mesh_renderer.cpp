@@ -30,7 +30,9 @@ void DrawLitMesh(GraphicsState& state, const Mesh& mesh, const Material& materia
   if (outline > 0.f && program == BuiltinProgram::Lit) {
     // Inverted hull: the back faces, pushed out along the normals, show as a rim around the silhouette.
     state.SetCull(CullMode::Front);
-    prog.Set(Uniform::Extrude, outline * MeshRenderer::kOutlineScale);
+    // "_OutlineScale" widens the outline of one material (a large, distant target needs more than 2 cm).
+    const float scale = material.HasFloat("_OutlineScale") ? material.GetFloat("_OutlineScale") : 1.f;
+    prog.Set(Uniform::Extrude, outline * scale * MeshRenderer::kOutlineScale);
     prog.Set(Uniform::OutlinePass, 1);
     mesh.Draw();
     ++state.drawCalls;

@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
 #include "engine/render/graphics_state.hpp"
 #include "engine/render/mesh_renderer.hpp"
 
@@ -143,9 +147,41 @@ void SkinnedMeshRenderer::Draw(GraphicsState& state) {
   DrawLitMesh(state, *output_, drawMaterial(), usesBones() ? Mat4(1.f) : transform().localToWorldMatrix());
 }
 
+void SkinnedPartSpec::VisitFields(FieldVisitor& v) {
+  v.Field("bone", bone);
+  v.Field("mesh", mesh);
+  v.Field("position", position);
+  v.Field("rotation", rotation);
+  v.Field("scale", scale);
+}
+
+void SkinnedMeshRenderer::BuildFromPartSpecs() {
+  std::vector<SkinnedPart> parts;
+  parts.reserve(partSpecs_.size());
+  for (std::size_t i = 0; i < partSpecs_.size(); ++i) {
+    const SkinnedPartSpec& spec = partSpecs_[i];
+    Transform* bone = spec.bone.Get();
+    if (!bone || spec.mesh == PrimitiveMesh::None) {
+      Log::Error("[SkinnedMeshRenderer]: " + gameObject().GetName() + ": part " + std::to_string(i) + " has no " +
+                 (bone ? "mesh" : "bone") + "; it is left out.");
+      continue;
+    }
+    Mat4 offset = glm::translate(Mat4(1.f), spec.position) * glm::mat4_cast(spec.rotation) *
+                  glm::scale(Mat4(1.f), spec.scale);
+    parts.push_back(SkinnedPart{Mesh::Primitive(spec.mesh), bone, offset});
+  }
+  BuildFromParts(parts);
+}
+
+void SkinnedMeshRenderer::OnCreate() {
+  Renderer::OnCreate();
+  if (!partSpecs_.empty()) BuildFromPartSpecs();
+}
+
 void SkinnedMeshRenderer::VisitFields(FieldVisitor& v) {
   Renderer::VisitFields(v);
   v.Field("mesh", primitive_);
+  v.Field("parts", partSpecs_);
   v.Field("bones", bones_);
   std::vector<float> weights = weights_;
   v.Field("blendShapeWeights", weights);

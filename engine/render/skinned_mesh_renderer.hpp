@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/fields.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/mesh.hpp"
@@ -24,6 +25,17 @@ struct SkinnedPart {
   Mat4 offset{1.f};
 };
 
+// A rigid part as content gives it: a primitive mesh placed, turned and scaled in the space of its bone.
+struct SkinnedPartSpec {
+  Ref<Transform> bone;
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  Vec3 position{0.f};
+  Quat rotation{1.f, 0.f, 0.f, 0.f};
+  Vec3 scale{1.f};
+
+  void VisitFields(FieldVisitor& v);
+};
+
 class SkinnedMeshRenderer : public Renderer {
   ENGINE_OBJECT(SkinnedMeshRenderer, Renderer)
 
@@ -36,6 +48,11 @@ class SkinnedMeshRenderer : public Renderer {
   void SetBones(std::vector<Ref<Transform>> bones);
   // Merges rigid parts into one mesh, each vertex bound fully to its part's bone in the current pose.
   void BuildFromParts(std::span<const SkinnedPart> parts);
+  // The parts content gave ("parts"); a renderer with parts builds its mesh from them when it is created,
+  // in the pose its bones have then. A part without a bone or without a mesh is reported and left out.
+  const std::vector<SkinnedPartSpec>& partSpecs() const { return partSpecs_; }
+  void SetPartSpecs(std::vector<SkinnedPartSpec> parts) { partSpecs_ = std::move(parts); }
+  void BuildFromPartSpecs();
 
   // std::out_of_range for an index outside the mesh's blend shapes.
   float GetBlendShapeWeight(int index) const;
@@ -49,8 +66,10 @@ class SkinnedMeshRenderer : public Renderer {
   Vec3 sortPosition() const override;
   void Draw(GraphicsState& state) override;
   void VisitFields(FieldVisitor& v) override;
+  void OnCreate() override;
 
  private:
+  std::vector<SkinnedPartSpec> partSpecs_;
   bool usesBones() const { return !bones_.empty() && mesh_ && !mesh_->bindPoses.empty(); }
   std::shared_ptr<Mesh> mesh_;
   PrimitiveMesh primitive_ = PrimitiveMesh::None;

@@ -2,8 +2,10 @@
 // What the tween service drives: a tween or a sequence, positioned by the time since it started. Shared
 // (reference counted) by the service, the Tween/Sequence handles and their Disposables.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "engine/async/task.hpp"
 #include "engine/async/task_completion_source.hpp"
@@ -108,11 +110,37 @@ class ValueTween : public TweenNode {
   bool begun_ = false;
 };
 
+// Nodes of one value type come from a free list of their own: a game that starts a tween every frame
+// (a highlight following the aim) allocates nothing once the list holds as many nodes as are alive at
+// once. Main thread only, like everything the tween service drives; memory is kept for reuse.
 template <class T>
 class TypedTween final : public ValueTween {
  public:
   TypedTween(std::function<T()> getter, std::function<void(T)> setter, T end)
       : getter_(std::move(getter)), setter_(std::move(setter)), end_(end) {}
+
+  static void* operator new(std::size_t size) {
+    if (size == sizeof(TypedTween) && free_) {
+      FreeBlock* block = free_;
+      free_ = block->next;
+      --freeCount_;
+      return block;
+    }
+    return ::operator new(size);
+  }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size != sizeof(TypedTween)) {
+      ::operator delete(p);
+      return;
+    }
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = free_;
+    free_ = block;
+    ++freeCount_;
+  }
+  // Nodes of this type kept for reuse (tests).
+  static std::size_t PooledCount() { return freeCount_; }
 
  private:
   void Begin() override { from_ = getter_(); }
@@ -122,6 +150,12 @@ class TypedTween final : public ValueTween {
   std::function<void(T)> setter_;
   T from_{};
   T end_;
+
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  static inline FreeBlock* free_ = nullptr;
+  static inline std::size_t freeCount_ = 0;
 };
 
 }  // namespace engine::detail

@@ -66,11 +66,18 @@ void TweenService::Run() {
     finished |= node->done();
   }
   if (!finished) return;
-  // Released after the list is rebuilt: a node's callables may own handles to other nodes.
-  std::vector<TargetPtr<TweenNode>> kept, dead;
-  kept.reserve(nodes_.size());
-  for (auto& n : nodes_) (n->done() || n->inSequence ? dead : kept).push_back(std::move(n));
-  nodes_ = std::move(kept);
+  // Released after the list is rebuilt: a node's callables may own handles to other nodes. The two
+  // buffers are kept between frames, so that a steady flow of tweens allocates nothing here.
+  kept_.clear();
+  dead_.clear();
+  for (auto& n : nodes_) (n->done() || n->inSequence ? dead_ : kept_).push_back(std::move(n));
+  std::swap(nodes_, kept_);
+  kept_.clear();
+  std::vector<TargetPtr<TweenNode>> dead;
+  std::swap(dead, dead_);
+  dead.clear();
+  // Releasing may have started tweens (a completion handle going away): keep the buffer if it is free.
+  if (dead_.empty()) std::swap(dead, dead_);
 }
 
 }  // namespace engine::detail

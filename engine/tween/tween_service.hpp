@@ -32,6 +32,9 @@ class TweenService {
   void Run();
 
   std::vector<TargetPtr<TweenNode>> nodes_;
+  // Scratch of Run's compaction, reused.
+  std::vector<TargetPtr<TweenNode>> kept_;
+  std::vector<TargetPtr<TweenNode>> dead_;
 };
 
 }  // namespace engine::detail

@@ -24,8 +24,10 @@ std::vector<char32_t> AtlasCharacters() {
   std::vector<char32_t> cs;
   for (char32_t c = 32; c < 127; ++c) cs.push_back(c);
   for (char32_t c = 160; c < 256; ++c) cs.push_back(c);
+  // Typographic marks, and the symbols the game's screens draw as icons (star, note, gear).
   for (char32_t c : {U'\u2013', U'\u2014', U'\u2018', U'\u2019', U'\u201C', U'\u201D', U'\u2022', U'\u2026',
-                     U'\u20AC', U'\u2122', U'\u2190', U'\u2192', U'\u2605', U'\u2713', U'\uFFFD'})
+                     U'\u20AC', U'\u2122', U'\u2190', U'\u2192', U'\u2605', U'\u266A', U'\u2699', U'\u2713',
+                     U'\uFFFD'})
     cs.push_back(c);
   return cs;
 }

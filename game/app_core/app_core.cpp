@@ -4,6 +4,7 @@
 #include <string>
 #include <memory>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/publisher_sdk.hpp"
@@ -40,8 +41,14 @@ void AppCore::SetAppParameters() {
 }
 
 void AppCore::OnCreate() {
-  // Systems that ask for it join their catalogue with the scene, before any start sequence step.
-  corvane::ESystems::RegisterSystemsAutomatically();
+  // Systems that ask for it join their catalogue once the scene has loaded (every creation handler of
+  // it has run, so that one placed later in the scene counts as there) and before anything of it starts:
+  // at the head of the next frame.
+  auto hook = std::make_shared<engine::Engine::HookId>(0);
+  *hook = engine::Engine::Current().AddHook(engine::FrameStage::PlatformEvents, 0, [hook] {
+    corvane::ESystems::RegisterSystemsAutomatically();
+    engine::Engine::Current().RemoveHook(*hook);
+  });
 }
 
 void AppCore::OnStart() { StartSequence(engine::Ref<AppCore>(this)).Forget(); }

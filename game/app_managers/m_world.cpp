@@ -1,8 +1,10 @@
 #include "game/app_managers/m_world.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/content/instantiate.hpp"
 #include "engine/core/engine.hpp"
@@ -10,9 +12,11 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/navigation/nav_mesh.hpp"
 #include "framework/core/managers/managers.hpp"
+#include "game/app_managers/m_camera.hpp"
 #include "game/app_managers/m_config.hpp"
 #include "game/app_managers/m_data.hpp"
 #include "game/configs/levels_config.hpp"
+#include "game/level/level_check.hpp"
 
 namespace game {
 
@@ -79,6 +83,13 @@ engine::AssetRef<engine::Template> MWorld::GetLevel(int levelIndex) {
   return level;
 }
 
+bool MWorld::CameraRefused() {
+  const corvane::ManagersContainer* container = corvane::ManagersContainer::Instance();
+  if (!container || corvane::Managers::Resolve<MCamera>()) return false;
+  const auto& catalog = container->CatalogedManagersTypes();
+  return std::find(catalog.begin(), catalog.end(), &MCamera::StaticType()) != catalog.end();
+}
+
 engine::Task<> MWorld::LoadLevel() {
   co_await ClearLevel();
   LevelReloading.Execute();
@@ -101,6 +112,21 @@ engine::Task<> MWorld::LoadLevel() {
   if (!levelData) {
     engine::Engine::Destroy(root);
     throw std::logic_error("level template " + level->contentPath() + " has no LevelData at its root");
+  }
+  // A level the game cannot play is refused whole: its problems are reported, nothing of it stays, and
+  // the caller (the start sequence, the menu) goes on without a level.
+  std::vector<std::string> problems = LevelCheck::CheckLevel(root);
+  // A scene whose camera manager could not start (it names no config or camera) follows no hero.
+  if (CameraRefused()) problems.push_back("MCamera did not register: no camera would follow the hero (see its error line)");
+  if (!problems.empty()) {
+    const std::string where = level->contentPath().empty() ? root.GetName() : level->contentPath();
+    for (const std::string& problem : problems) LogError("Level " + where + " refused: " + problem);
+    root.SetActive(false);
+    engine::Engine::Destroy(root);
+    engine::NavMesh::Clear();
+    currentLevelObject_.Reset();
+    CurrentLevel = engine::Ref<LevelData>();
+    co_return;
   }
   currentLevelObject_ = engine::Ref<LevelData>(levelData);
   // Agents of the level walk on a mesh of its own static geometry. A level without walkable ground

@@ -33,7 +33,9 @@ class MWorld final : public corvane::Manager<MWorld> {
   engine::CommandStream<> LevelReloading;
 
   // Builds the level for the current progress value. Fails (std::out_of_range) when the level list
-  // gives no template for it, and (std::logic_error) when MData or MConfig never registered.
+  // gives no template for it, and (std::logic_error) when MData or MConfig never registered. A level
+  // the game cannot play (see LevelCheck) is refused: one error line per problem, no level afterwards
+  // (CurrentLevel empty, LevelLoaded false), and the task completes.
   engine::Task<> LoadLevel();
   // The template for a progress index; see LevelsConfig for the modes past the end of the list.
   engine::AssetRef<engine::Template> GetLevel(int levelIndex);
@@ -45,6 +47,9 @@ class MWorld final : public corvane::Manager<MWorld> {
   engine::Task<> ManagerInitialization() override;
 
  private:
+  // An MCamera is in the scene but never registered.
+  static bool CameraRefused();
+
   MData* data_ = nullptr;
   MConfig* config_ = nullptr;
   LevelsConfig* levelsConfig_ = nullptr;

@@ -11,6 +11,8 @@ class UIPLevelIndicator final : public corvane::UIWindowDependentPanel {
   ENGINE_OBJECT(UIPLevelIndicator, corvane::UIWindowDependentPanel)
 
  public:
+  static std::string LevelText(int level);
+
   void OnShowBegin() override;
   void VisitFields(engine::FieldVisitor& v) override {
     corvane::UIWindowDependentPanel::VisitFields(v);
@@ -19,21 +21,6 @@ class UIPLevelIndicator final : public corvane::UIWindowDependentPanel {
 
  private:
   engine::Ref<engine::Text> _currentLevelText;
-};
-
-// "N$" while shown, following the saved money.
-class UIPMoneyIndicator final : public corvane::UIWindowDependentPanel {
-  ENGINE_OBJECT(UIPMoneyIndicator, corvane::UIWindowDependentPanel)
-
- public:
-  void OnShowBegin() override;
-  void VisitFields(engine::FieldVisitor& v) override {
-    corvane::UIWindowDependentPanel::VisitFields(v);
-    v.Field("_currentMoneyText", _currentMoneyText);
-  }
-
- private:
-  engine::Ref<engine::Text> _currentMoneyText;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "framework/core/managers/managers.hpp"
 #include "game/app_core/app_parameters.hpp"
 #include "game/app_managers/m_game.hpp"
+#include "game/ui/bind_click.hpp"
 
 namespace game {
 
@@ -17,11 +18,12 @@ void UIWMain::VisitFields(engine::FieldVisitor& v) {
 
 engine::Task<> UIWMain::OnCreation() {
   engine::Ref<UIWMain> self(this);
-  if (_playButton) {
-    // The template's click binding: the play button starts the round.
-    _playButton->onClick.AddListener([self] {
-      if (self) self->OnPlayButtonClick();
-    });
+  if (UIButton* play = _playButton.Get()) {
+    playBinding_.Add(BindClick(*play, [self] {
+      if (UIWMain* w = self.Get()) w->OnPlayButtonClick();
+    }));
+  } else {
+    LogError("No play button: a round cannot be started from the menu.");
   }
   MGame* game = co_await corvane::Managers::ResolveAsync<MGame>();
   if (!self) co_return;
@@ -39,17 +41,19 @@ engine::Task<> UIWMain::OnCreation() {
 }
 
 void UIWMain::OnShowBegin() {
-  if (engine::Button* play = _playButton.Get()) play->gameObject().SetActive(true);
+  if (UIButton* play = _playButton.Get()) play->gameObject().SetActive(true);
   if (_blurMaterial) _blurMaterial->SetFloat(BLUR_PROPERTY, _bluredValue);
   if (engine::SceneObject* blur = _blurObject.Get()) blur->SetActive(AppParameters::LoadLevelInMenu);
 }
 
-void UIWMain::OnPlayButtonClick() { LaunchRound().Forget(); }
+void UIWMain::OnPlayButtonClick() {
+  LaunchRound().Forget();
+}
 
 engine::Task<> UIWMain::LaunchRound() {
   engine::Ref<UIWMain> self(this);
   ShowtimeDisposables().Clear();
-  if (engine::Button* play = _playButton.Get()) play->gameObject().SetActive(false);
+  if (UIButton* play = _playButton.Get()) play->gameObject().SetActive(false);
   if (AppParameters::LoadLevelInMenu) {
     if (std::shared_ptr<engine::Material> material = _blurMaterial) {
       engine::Tween::To([material] { return material->GetFloat(BLUR_PROPERTY); },

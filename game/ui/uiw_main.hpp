@@ -1,12 +1,17 @@
 #pragma once
 // The main window: the menu between rounds, with the play button. When the level is built behind the
-// menu, a blur layer covers it while the window shows and fades away when a round is launched.
+// menu, a blur layer covers it while the window shows (at its authored strength on every showing) and
+// fades away when a round is launched. The play button hides the moment it is pressed, so a showing
+// launches at most one round.
+
+#include <memory>
 
 #include "engine/async/task.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/reactive/subscription_bag.hpp"
 #include "engine/render/material.hpp"
-#include "engine/ui/button.hpp"
 #include "framework/core/ui/ui_window.hpp"
+#include "game/ui/kit/ui_button.hpp"
 
 namespace game {
 
@@ -30,13 +35,15 @@ class UIWMain final : public corvane::UIWindow {
   engine::SceneObject* blurObject() const { return _blurObject.Get(); }
   engine::Material* blurMaterial() const { return _blurMaterial.get(); }
   float bluredValue() const { return _bluredValue; }
+  UIButton* playButton() const { return _playButton.Get(); }
 
  private:
   engine::Ref<engine::SceneObject> _blurObject;
-  engine::Ref<engine::Button> _playButton;
+  engine::Ref<UIButton> _playButton;
   MGame* _game = nullptr;
   std::shared_ptr<engine::Material> _blurMaterial;
   float _bluredValue = 0.f;
+  engine::SubscriptionBag playBinding_;
 };
 
 }  // namespace game

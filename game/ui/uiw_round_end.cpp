@@ -2,14 +2,20 @@
 
 #include <string>
 
-#include "engine/tween/tween.hpp"
-#include "engine/ui/rect_transform.hpp"
+#include "engine/core/scene_object.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/operations/operations.hpp"
 #include "game/app_managers/m_data.hpp"
 #include "game/app_operations/open_main_menu_operation.hpp"
+#include "game/ui/back_button.hpp"
+#include "game/ui/bind_click.hpp"
+#include "game/ui/kit/ui_view_transition.hpp"
 
 namespace game {
+
+std::string UIWRoundEnd::LevelText(int savedLevel, bool victory) {
+  return "LEVEL " + std::to_string(savedLevel + (victory ? 0 : 1));
+}
 
 void UIWRoundEnd::VisitFields(engine::FieldVisitor& v) {
   corvane::UIWindow::VisitFields(v);
@@ -27,37 +33,44 @@ engine::Task<> UIWRoundEnd::Open(bool victory) {
 
 engine::Task<> UIWRoundEnd::OnCreation() {
   engine::Ref<UIWRoundEnd> self(this);
-  if (_continueButton) {
-    _continueButton->onClick.AddListener([self] {
-      if (self) self->OnContinueButtonClick();
-    });
+  if (engine::Button* button = _continueButton.Get()) {
+    continueBinding_.Add(BindClick(*button, [self] {
+      if (UIWRoundEnd* w = self.Get()) w->OnContinueButtonClick();
+    }));
+  } else {
+    LogError("No continue button: the round-end window cannot lead back to the menu.");
   }
   MData* data = co_await corvane::Managers::ResolveAsync<MData>();
   if (self) _data = data;
 }
 
 void UIWRoundEnd::OnShowBegin() {
+  _leaving = false;
   if (engine::SceneObject* win = _winVariant.Get()) win->SetActive(_victory);
   if (engine::SceneObject* lose = _loseVariant.Get()) lose->SetActive(!_victory);
-  // After a win the saved level has already moved on: both cases show the level just played, from 1.
-  int level = _data ? _data->Level.Value() + (_victory ? 0 : 1) : 0;
-  std::string text = "LEVEL " + std::to_string(level);
+  const std::string text = LevelText(_data ? _data->Level.Value() : 0, _victory);
   if (engine::Text* t = _loseLevelText.Get()) t->SetText(text);
   if (engine::Text* t = _winLevelText.Get()) t->SetText(text);
-  // Entrance of the shown variant: it grows from 80 % to full size (the window itself shows at once).
-  engine::SceneObject* shown = _victory ? _winVariant.Get() : _loseVariant.Get();
-  if (shown) {
-    engine::Ref<engine::Transform> t(shown->transform());
-    shown->transform().SetLocalScale(engine::Vec3(0.8f));
-    engine::Tween::To([t] { return t ? t->localScale() : engine::Vec3(1.f); },
-                      [t](engine::Vec3 s) {
-                        if (t) t->SetLocalScale(s);
-                      },
-                      engine::Vec3(1.f), 0.35)
-        .SetLink(*shown);
-  }
+  // The content's entrance, if it has one; the window's own show does not wait for it.
+  if (UIViewTransition* entrance = gameObject().GetComponentInChildren<UIViewTransition>())
+    entrance->ShowTransition();
 }
 
-void UIWRoundEnd::OnContinueButtonClick() { corvane::Operations::Run<OpenMainMenuOperation>().Forget(); }
+void UIWRoundEnd::OnShowEnd() {
+  engine::Ref<UIWRoundEnd> self(this);
+  ShowtimeDisposables().Add(BackButton::Subscribe([self] {
+    UIWRoundEnd* w = self.Get();
+    if (!w) return false;
+    w->OnContinueButtonClick();
+    return true;
+  }));
+}
+
+void UIWRoundEnd::OnContinueButtonClick() {
+  // The way back builds the next level behind a fade; a second press meanwhile would build another.
+  if (_leaving) return;
+  _leaving = true;
+  corvane::Operations::Run<OpenMainMenuOperation>().Forget();
+}
 
 }  // namespace game

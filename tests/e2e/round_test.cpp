@@ -21,6 +21,7 @@
 #include "game/app_managers/m_world.hpp"
 #include "game/app_operations/open_main_menu_operation.hpp"
 #include "game/level/level_data.hpp"
+#include "game/ui/kit/ui_button.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 #include "game/ui/uiw_main.hpp"
 #include "game/ui/uiw_round_end.hpp"
@@ -121,7 +122,7 @@ TEST(Round, AtTheMainMenuTheFirstTapOnPlayStartsARound) {
   ASSERT_TRUE(RunUntil(app, AtMainMenu, 10.0));
   auto* main = corvane::UIM::ResolveUIEntity<UIWMain>();
   ASSERT_NE(main, nullptr);
-  auto buttons = main->gameObject().GetComponentsInChildren<engine::Button>();
+  auto buttons = main->gameObject().GetComponentsInChildren<UIButton>();
   ASSERT_EQ(buttons.size(), 1u);
   auto* rect = buttons[0]->gameObject().transformAs<engine::RectTransform>();
   ASSERT_NE(rect, nullptr);

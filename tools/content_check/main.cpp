@@ -1,6 +1,6 @@
 // corvane-content check [DIR]: loads every content file of DIR (the source tree's content/ by default),
-// then checks that the game can start from it, and prints each error, one line each; exits non-zero if
-// there is any.
+// then checks that the game can start from it and that the hero template, the levels and the scenes'
+// camera hold what play needs, and prints each error, one line each; exits non-zero if there is any.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +9,7 @@
 #include "engine/content/content_root.hpp"
 #include "engine/core/log.hpp"
 #include "game/app_core/start_content_check.hpp"
+#include "game/level/game_content_check.hpp"
 
 namespace {
 int Usage(std::FILE* to, int code) {
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   engine::ContentCheckOptions options;
   options.startCheck = game::CheckStartContent;
   auto result = engine::CheckContentTree(dir, options);
+  // What the game needs beyond loading: the hero template, the levels and the camera (see LevelCheck).
+  if (result.errors.empty()) game::CheckGameContent(dir, result.errors);
   for (const auto& e : result.errors.errors()) std::printf("%s\n", e.Line().c_str());
   std::printf("%s: %d file%s checked, %zu error%s\n", dir.string().c_str(), result.files, result.files == 1 ? "" : "s",
               result.errors.size(), result.errors.size() == 1 ? "" : "s");

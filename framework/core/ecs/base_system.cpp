@@ -10,8 +10,9 @@ namespace corvane {
 BaseSystem::BaseSystem() = default;
 BaseSystem::~BaseSystem() = default;
 
+void BaseSystem::OnAttached() { CheckForIncorrectMethods(); }
+
 void BaseSystem::OnCreate() {
-  CheckForIncorrectMethods();
   initialized_.SetValue(false);
   if (const auto* declared = GetType().GetAttribute<SystemTagsAttribute>())
     for (const std::string& tag : declared->tags)

@@ -7,8 +7,10 @@
 // initialisation, empties LifetimeDisposables and calls OnSystemDisable.
 //
 // Subclasses override the OnSystem... hooks, never the engine's handlers; a system class that declares one
-// of the eight lifecycle handlers itself is reported (when it is created, the first moment its concrete
-// class is known). Every system class declares ENGINE_OBJECT itself: the catalogue is keyed by it.
+// of the eight lifecycle handlers itself is reported when the system is constructed onto its object,
+// active or not (a system that replaces the creation handler is reported, though it is then never
+// catalogued: the catalogue entry is made there). Every system class declares ENGINE_OBJECT itself: the
+// catalogue is keyed by it.
 
 #include <optional>
 #include <string>
@@ -57,6 +59,8 @@ class BaseSystem : public MBSystemWithLog {
   void OnUpdate() override;
   void OnFixedUpdate() override;
   void OnLateUpdate() override;
+  // The prohibited-handler check, once per system placed on an object.
+  void OnAttached() final;
 
  private:
   engine::Task<> InitializeAndCheck(engine::CancellationToken token);

@@ -1,6 +1,5 @@
 #include "framework/core/ecs/entities_container.hpp"
 
-#include <bit>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -12,7 +11,7 @@ namespace corvane {
 namespace {
 // Before the per-after-update streams, so that they see this frame's recomputations.
 constexpr int kRecomputationOrder = engine::hook_order::kStreams - 1;
-// Told to every watcher, whatever its filter: joining, leaving, a recomputation of unknown extent.
+// A recomputation of unknown extent: told to every watcher, whatever its filter.
 constexpr std::uint64_t kEveryType = ~std::uint64_t{0};
 }  // namespace
 
@@ -32,89 +31,35 @@ void EntitiesContainer::OnDestroy() {
 void EntitiesContainer::RegisterEntity(Entity& entity) {
   if (!registered_.Insert(entity)) return;
   entity.registered_ = true;
-  TellWatchers(kEveryType, true, [&](const Watcher& w) { w.system->HandleRegistered(entity); });
-  EntityRegistered.Execute(&entity);
+  announcer_.Registered(entity);
 }
 
 void EntitiesContainer::UnregisterEntity(Entity& entity) {
   if (!registered_.Erase(entity)) return;
   entity.registered_ = false;
-  TellWatchers(kEveryType, true, [&](const Watcher& w) { w.system->HandleUnregistered(entity); });
-  EntityUnregistered.Execute(&entity);
+  announcer_.Unregistered(entity);
 }
 
 void EntitiesContainer::UpdateEntityRegistration(Entity& entity) { UpdateEntityRegistration(entity, kEveryType, true); }
 
 void EntitiesContainer::UpdateEntityRegistration(Entity& entity, std::uint64_t changed, bool changedBeyond) {
   if (!entity.registered_) return;
-  const std::uint64_t types = entity.EnabledComponents().FirstWord();
-  TellWatchers(changed, changedBeyond, [&](const Watcher& w) {
-    if (w.beyond) {
-      w.system->HandleUpdated(entity);
-      return;
-    }
-    // The system's own test, on the copy of its filter: most announcements change nothing for it.
-    const bool suited = ((w.required & ~types) | (w.excluded & types)) == 0;
-    const bool affected = (entity.SystemState(w.slot) & OnEntitySystem::kAffected) != 0;
-    if (suited != affected) w.system->Switch(entity, suited);
-  });
-  EntityRegistrationUpdated.Execute(&entity);
-}
-
-template <class F>
-void EntitiesContainer::TellWatchers(std::uint64_t changed, bool changedBeyond, F&& tell) {
-  ++telling_;
-  // Watchers added by a handler land past the counts taken here; removed ones turn null where they stand.
-  // One changed type (the usual switch); tested by hand: without POPCNT has_single_bit is a library call.
-  if (changed != kEveryType && !changedBeyond && changed != 0 && (changed & (changed - 1)) == 0) {
-    const std::vector<std::uint32_t>& positions = watchersOfType_[static_cast<std::size_t>(std::countr_zero(changed))];
-    const std::size_t n = positions.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const Watcher w = watchers_[positions[i]];  // a copy: a handler may add watchers (and move the list)
-      if (w.system) tell(w);
-    }
-  } else if (changed != 0 || changedBeyond) {
-    const std::size_t n = watchers_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const Watcher w = watchers_[i];
-      if (!w.system) continue;
-      // A filter that names no changed type gives the same answer as before (a system without filters
-      // names none, so only joining and leaving reach it).
-      if (changed != kEveryType && ((w.required | w.excluded) & changed) == 0 && !(w.beyond && changedBeyond)) continue;
-      tell(w);
-    }
-  }
-  if (--telling_ == 0 && watcherHoles_) CompactWatchers();
-}
-
-void EntitiesContainer::CompactWatchers() {
-  std::erase_if(watchers_, [](const Watcher& w) { return w.system == nullptr; });
-  watcherHoles_ = false;
-  for (auto& positions : watchersOfType_) positions.clear();
-  for (std::uint32_t i = 0; i < watchers_.size(); ++i) IndexWatcher(i);
-}
-
-void EntitiesContainer::IndexWatcher(std::uint32_t position) {
-  const Watcher& w = watchers_[position];
-  for (std::uint64_t types = w.required | w.excluded; types != 0; types &= types - 1)
-    watchersOfType_[static_cast<std::size_t>(std::countr_zero(types))].push_back(position);
+  announcer_.Updated(entity, changed, changedBeyond);
 }
 
 engine::Disposable EntitiesContainer::Watch(OnEntitySystem& system) {
-  const TypeSet& required = system.RequiredComponents();
-  const TypeSet& excluded = system.ExcludedComponents();
-  watchers_.push_back(Watcher{required.FirstWord(), excluded.FirstWord(), system.slot_,
-                              required.AnyBeyondFirstWord() || excluded.AnyBeyondFirstWord(), &system});
-  IndexWatcher(static_cast<std::uint32_t>(watchers_.size() - 1));
+  return Listening(announcer_.AddWatcher(system));
+}
+
+engine::Disposable EntitiesContainer::Subscribe(EntityAnnouncementKind kind, EntityAnnouncement::Handler handler) {
+  return Listening(announcer_.AddSubscriber(kind, std::move(handler)));
+}
+
+engine::Disposable EntitiesContainer::Listening(std::uint64_t id) {
+  if (id == 0) return {};
   engine::Ref<EntitiesContainer> self(this);
-  OnEntitySystem* watcher = &system;
-  return engine::Disposable::FromAction([self, watcher] {
-    EntitiesContainer* container = self.Get();
-    if (!container) return;
-    for (Watcher& w : container->watchers_)
-      if (w.system == watcher) w.system = nullptr;
-    container->watcherHoles_ = true;
-    if (container->telling_ == 0) container->CompactWatchers();
+  return engine::Disposable::FromAction([self, id] {
+    if (EntitiesContainer* container = self.Get()) container->announcer_.Remove(id);
   });
 }
 

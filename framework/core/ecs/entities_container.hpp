@@ -3,22 +3,23 @@
 // joins, recomputes its enabled component types, or leaves; systems decide from those announcements which
 // entities they act on.
 //
-// Entity-filtered systems are told first, through the watcher list rather than the streams: a
-// recomputation reaches only the systems whose filter names a type that changed, so with many systems
-// a switch costs what it concerns, not one call per system. The streams' subscribers come after them.
+// Entity-filtered systems hear them through the watcher list rather than as stream subscribers, in one
+// order with the streams' subscribers (see EntityAnnouncer): a recomputation reaches only the systems
+// whose filter names a type that changed, so with many systems a switch costs what it concerns, not one
+// call per system.
 //
 // Invariant: an entity is registered exactly while its Entity behaviour is enabled on an active object.
 // Entries are raw pointers for speed; the invariant (an entity unregisters in its disable handler, which
 // always runs before it is destroyed) keeps them valid.
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/frame_stage.hpp"
 #include "engine/core/type_key.hpp"
-#include "engine/reactive/command_stream.hpp"
 #include "engine/reactive/disposable.hpp"
+#include "framework/core/ecs/entity_announcement.hpp"
+#include "framework/core/ecs/entity_announcer.hpp"
 #include "framework/core/ecs/entity_set.hpp"
 #include "framework/utilities/singleton.hpp"
 
@@ -31,10 +32,10 @@ class EntitiesContainer final : public Singleton<EntitiesContainer> {
   ENGINE_OBJECT(EntitiesContainer, Singleton<EntitiesContainer>)
 
  public:
-  // Fired after the entity was added, recomputed, removed. Never completed.
-  engine::CommandStream<Entity*> EntityRegistered;
-  engine::CommandStream<Entity*> EntityRegistrationUpdated;
-  engine::CommandStream<Entity*> EntityUnregistered;
+  // Announced after the entity was added, recomputed, removed. Never completed.
+  EntityAnnouncement EntityRegistered{*this, EntityAnnouncementKind::Registered};
+  EntityAnnouncement EntityRegistrationUpdated{*this, EntityAnnouncementKind::RegistrationUpdated};
+  EntityAnnouncement EntityUnregistered{*this, EntityAnnouncementKind::Unregistered};
 
   // A registered entity is not added twice; the other two are silent for an unregistered entity.
   void RegisterEntity(Entity& entity);
@@ -44,9 +45,16 @@ class EntitiesContainer final : public Singleton<EntitiesContainer> {
   // ones may have changed since the entity's previous announcement.
   void UpdateEntityRegistration(Entity& entity, std::uint64_t changed, bool changedBeyond);
 
-  // A system's filter joins the watcher list until the handle is disposed. A watcher added during an
+  // A system's filter joins the listeners until the handle is disposed. A watcher added during an
   // announcement is not told of it; one removed is not told any more.
   engine::Disposable Watch(OnEntitySystem& system);
+  // What the streams' Subscribe and SubscriberCount do.
+  engine::Disposable Subscribe(EntityAnnouncementKind kind, EntityAnnouncement::Handler handler);
+  std::size_t SubscriberCount(EntityAnnouncementKind kind) const { return announcer_.SubscriberCount(kind); }
+  // From an entity's destruction handler and its destructor: what is still being announced about it is
+  // finished or dropped before its memory goes.
+  void EntityDestroying(const Entity& entity) { announcer_.Destroying(entity); }
+  void EntityGone(const Entity& entity) noexcept { announcer_.Gone(entity); }
 
   // A new list of the registered entities whose last computed enabled types hold `componentType`.
   std::vector<Entity*> GetAllEntitiesWithComponent(const engine::TypeKey& componentType) const;
@@ -69,26 +77,10 @@ class EntitiesContainer final : public Singleton<EntitiesContainer> {
 
  private:
   void RunRecomputations();
-  template <class F>
-  void TellWatchers(std::uint64_t changed, bool changedBeyond, F&& tell);
-  void CompactWatchers();
-  void IndexWatcher(std::uint32_t position);
+  // The handle that ends listener `id` (nothing for 0); safe once the registry is gone.
+  engine::Disposable Listening(std::uint64_t id);
 
-  // A copy of the system's filter and slot, so that telling a system that nothing changed for it
-  // reads only this record and the entity.
-  struct Watcher {
-    std::uint64_t required;  // among the first 64 types
-    std::uint64_t excluded;
-    std::uint32_t slot;
-    bool beyond;             // the filter names a later type: the system tests the whole sets
-    OnEntitySystem* system;  // null once removed; the list is compacted outside announcements
-  };
-  std::vector<Watcher> watchers_;
-  // For each of the first 64 types, the positions of the watchers whose filter names it, in watching
-  // order: a recomputation that changed one type (the usual switch) visits only those.
-  std::array<std::vector<std::uint32_t>, 64> watchersOfType_;
-  int telling_ = 0;
-  bool watcherHoles_ = false;
+  EntityAnnouncer announcer_;
 
   EntitySet registered_;
   std::uint32_t nextIndex_ = 0;

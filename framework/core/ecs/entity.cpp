@@ -15,6 +15,7 @@ Entity::~Entity() {
       entry.component->cataloguedIn_ = nullptr;
       entry.component->ownerCatalogues_ = false;
     }
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->EntityGone(*this);
   Leave();
 }
 
@@ -31,16 +32,22 @@ void Entity::OnCreate() {
 void Entity::OnEnable() {
   EntitiesContainer* container = entitiesContainer_.Get();
   if (!container) return;
-  container->RegisterEntity(*this);
-  // A flag raised while the entity was away is served now that it is back.
+  // A flag raised while the entity was away is served now that it is back. Queued first: a hook told of
+  // the registration may destroy the entity at once, and nothing of it is touched after that.
   if (needToUpdateRegistration_) Queue();
+  container->RegisterEntity(*this);
 }
 
 void Entity::OnDisable() {
   if (EntitiesContainer* container = entitiesContainer_.Get()) container->UnregisterEntity(*this);
 }
 
-void Entity::OnDestroy() { Leave(); }
+void Entity::OnDestroy() {
+  // A hook that destroys the entity at once while its leaving is being announced: the listeners not told
+  // yet hear of it now, while it is whole.
+  if (EntitiesContainer* container = entitiesContainer_.Get()) container->EntityDestroying(*this);
+  Leave();
+}
 
 void Entity::SetNeedToUpdateRegistration(bool value) {
   needToUpdateRegistration_ = value;

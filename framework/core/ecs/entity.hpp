@@ -66,6 +66,7 @@ class Entity final : public engine::Behaviour {
  private:
   friend class EntityComponent<void>;
   friend class EntitiesContainer;
+  friend class EntityAnnouncer;
   friend class OnEntitySystem;
 
   struct Catalogued {

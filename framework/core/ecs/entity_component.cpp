@@ -1,11 +1,21 @@
 #include "framework/core/ecs/entity_component.hpp"
 
 #include "framework/core/ecs/entity.hpp"
+#include "framework/utilities/prohibited_handlers.hpp"
 
 namespace corvane {
 
 EntityComponent<void>::~EntityComponent() {
   if (cataloguedIn_) cataloguedIn_->Forget(*this);
+}
+
+void EntityComponent<void>::OnAttached() {
+  // Complete by now, so GetType is the concrete class: a class derived from a component is checked as
+  // itself, not as the class its base was made for.
+  const engine::TypeKey& type = GetType();
+  for (engine::Handler h : DeclaredAmong(type, kEntityProhibitedHandlers))
+    engine::Log::Error("[EntityComponent]: Prohibited method declared! EntityComponent = " + std::string(type.Name()) +
+                       "; methodName = " + std::string(engine::HandlerName(h)));
 }
 
 void EntityComponent<void>::OnCreate() { OnComponentCreation(); }

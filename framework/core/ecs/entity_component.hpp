@@ -3,8 +3,10 @@
 //
 // EntityComponent<> is the common base the entity catalogues; a component class derives from
 // EntityComponent<T> over itself (`class CEnemy : public EntityComponent<CEnemy>`) and declares
-// ENGINE_OBJECT(CEnemy, corvane::EntityComponent<CEnemy>). It overrides the three hooks below, never the
-// engine's lifecycle handlers: declaring one of those is reported when the component is constructed.
+// ENGINE_OBJECT(CEnemy, corvane::EntityComponent<CEnemy>); a class derived from a component declares its
+// own ENGINE_OBJECT too. It overrides the three hooks below, never the engine's lifecycle handlers:
+// declaring one of those is reported when the component is constructed onto its object, by its
+// concrete class (what the class itself declares; inherited handlers do not count).
 //
 // Switching a component on or off does not change its entity's announced types at once: it raises the
 // entity's NeedToUpdateRegistration, and the entity recomputes its enabled types in its after-update step.
@@ -19,7 +21,6 @@
 #include "engine/reactive/subscription_bag.hpp"
 #include "framework/core/ecs/entities_container.hpp"
 #include "framework/utilities/mb_with_log.hpp"
-#include "framework/utilities/prohibited_handlers.hpp"
 
 namespace corvane {
 
@@ -67,6 +68,8 @@ class EntityComponent<void> : public MBWithLog {
   void OnEnable() override;
   void OnStart() override;
   void OnDisable() override;
+  // The prohibited-handler check, once per component placed on an object.
+  void OnAttached() final;
 
  private:
   friend class Entity;
@@ -82,10 +85,6 @@ class EntityComponent : public EntityComponent<void> {
   EntityComponent() {
     static_assert(std::is_same_v<typename T::EngineSelf, T>,
                   "declare ENGINE_OBJECT(T, corvane::EntityComponent<T>) in the component class");
-    for (engine::Handler h : DeclaredAmong(engine::TypeKeyOf<T>(), kEntityProhibitedHandlers))
-      engine::Log::Error("[EntityComponent]: Prohibited method declared! EntityComponent = " +
-                         std::string(engine::TypeKeyOf<T>().Name()) + "; methodName = " +
-                         std::string(engine::HandlerName(h)));
   }
 
   // The registered entities whose last computed enabled types hold T; empty once the registry is gone.

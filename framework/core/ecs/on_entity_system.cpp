@@ -54,6 +54,7 @@ void OnEntitySystem::AffectedSet::Erase(Entity& entity) {
 }
 
 void OnEntitySystem::AffectedSet::Compact() {
+  ++moves_;
   std::uint32_t w = 0;
   for (Entity* e : places_) {
     if (!e) continue;
@@ -65,6 +66,7 @@ void OnEntitySystem::AffectedSet::Compact() {
 }
 
 void OnEntitySystem::AffectedSet::Clear() {
+  ++moves_;
   places_.clear();
   free_.clear();
 }
@@ -91,34 +93,37 @@ engine::Task<> OnEntitySystem::Initialization(engine::CancellationToken token) {
   Initialized().SetValue(false);
   co_await OnSystemEnable();
   token.ThrowIfCancellationRequested();
-
-  DropEveryEntity();
-  EntitiesContainer* container = entitiesContainer_.Get();
-  if (container && slot_ != 0xffffffffu) {
-    for (Entity* e : container->RegisteredEntities()) {
-      if (!IsEntitySuited(*e)) continue;
-      affectedEntities_.Insert(*e);
-      e->SetSystemState(slot_, kAffected);
-    }
-    // A copy: the hooks may change the set.
-    const std::vector<Entity*> initial(affectedEntities_.begin(), affectedEntities_.end());
-    for (Entity* e : initial) {
-      if (!IsAffected(*e)) continue;
-      e->SetSystemState(slot_, static_cast<std::uint8_t>(e->SystemState(slot_) | kHasBag));
-      OnEntityRegistered(*e);
-    }
-    LifetimeDisposables.Add(container->Watch(*this));
-  }
+  TakeRegisteredEntities(token);
   Initialized().SetValue(true);
 }
 
-void OnEntitySystem::HandleRegistered(Entity& entity) {
-  if (!IsEntitySuited(entity) || IsAffected(entity)) return;
-  Add(entity);
-}
-
-void OnEntitySystem::HandleUnregistered(Entity& entity) {
-  if (IsEntitySuited(entity)) Remove(entity);
+void OnEntitySystem::TakeRegisteredEntities(const engine::CancellationToken& token) {
+  DropEveryEntity();
+  EntitiesContainer* container = entitiesContainer_.Get();
+  if (!container || slot_ == 0xffffffffu) return;
+  // Listening first: whatever the hooks below do to the registry reaches the system as it would later.
+  LifetimeDisposables.Add(container->Watch(*this));
+  for (Entity* e : container->RegisteredEntities()) {
+    if (!IsEntitySuited(*e)) continue;
+    affectedEntities_.Insert(*e);
+    e->SetSystemState(slot_, kAffected);
+  }
+  // By place, without a copy: an entity that leaves empties its place (a destroyed one is never read
+  // again), one that joins meanwhile has had its hook. Only a compaction moves the others: start over.
+  std::uint32_t moves = affectedEntities_.moves_;
+  for (std::size_t i = 0; i < affectedEntities_.places_.size(); ++i) {
+    if (affectedEntities_.moves_ != moves) {
+      moves = affectedEntities_.moves_;
+      i = static_cast<std::size_t>(-1);
+      continue;
+    }
+    Entity* e = affectedEntities_.places_[i];
+    if (!e || e->SystemState(slot_) != kAffected) continue;
+    e->SetSystemState(slot_, kAffected | kHasBag);
+    OnEntityRegistered(*e);
+    // Disabled (or destroyed) by the hook: the initialisation ends here, touching nothing of the system.
+    token.ThrowIfCancellationRequested();
+  }
 }
 
 void OnEntitySystem::Switch(Entity& entity, bool suited) {
@@ -129,23 +134,48 @@ void OnEntitySystem::Switch(Entity& entity, bool suited) {
   }
 }
 
+namespace {
+// Pops the entry on the way out, a throwing hook included.
+struct EnteringScope {
+  std::vector<Entity*>& entering;
+  EnteringScope(std::vector<Entity*>& list, Entity& entity) : entering(list) { entering.push_back(&entity); }
+  ~EnteringScope() { entering.pop_back(); }
+  EnteringScope(const EnteringScope&) = delete;
+  EnteringScope& operator=(const EnteringScope&) = delete;
+};
+}  // namespace
+
 void OnEntitySystem::Add(Entity& entity) {
+  // Already inside its own OnEntityRegistered (the hook had it announced again): it enters once.
+  if (entity.SystemState(slot_) & kHasBag) return;
   entity.SetSystemState(slot_, kHasBag);
-  entering_.push_back(&entity);
-  OnEntityRegistered(entity);
-  entering_.pop_back();
-  // The hook may have made the entity leave again (its bag is gone then): it stays out.
-  if ((entity.SystemState(slot_) & kHasBag) == 0) return;
+  bool stillEntering;
+  {
+    EnteringScope scope(entering_, entity);
+    OnEntityRegistered(entity);
+    stillEntering = entering_.back() != nullptr;
+  }
+  // The hook made the entity leave again (it may be destroyed by now): it stays out, unread.
+  if (!stillEntering) return;
   entity.SetSystemState(slot_, kHasBag | kAffected);
   affectedEntities_.Insert(entity);
 }
 
 void OnEntitySystem::Remove(Entity& entity) {
   const std::uint8_t state = entity.SystemState(slot_);
-  if (state == 0) return;  // never entered: an unregistration hook never runs without its registration
+  if (state == 0) return;
   entity.SetSystemState(slot_, 0);
   if (state & kAffected) affectedEntities_.Erase(entity);
-  if (state & kHasBag) ReleaseBag(entity.RegistryIndex());
+  // Taken by the initialisation pass but its turn had not come: it never entered, so it does not leave.
+  if ((state & kHasBag) == 0) return;
+  if ((state & kAffected) == 0) {
+    for (auto it = entering_.rbegin(); it != entering_.rend(); ++it)
+      if (*it == &entity) {
+        *it = nullptr;
+        break;
+      }
+  }
+  ReleaseBag(entity.RegistryIndex());
   OnEntityUnregistered(entity);
 }
 
@@ -177,7 +207,11 @@ void OnEntitySystem::ReleaseBag(std::uint32_t index) {
 void OnEntitySystem::DropEveryEntity() {
   if (slot_ != 0xffffffffu) {
     for (Entity* e : affectedEntities_) e->SetSystemState(slot_, 0);
-    for (Entity* e : entering_) e->SetSystemState(slot_, 0);
+    for (Entity*& e : entering_)
+      if (e) {
+        e->SetSystemState(slot_, 0);
+        e = nullptr;
+      }
   }
   affectedEntities_.Clear();
   for (std::uint32_t i = 0; i < bags_.size(); ++i) ReleaseBag(i);

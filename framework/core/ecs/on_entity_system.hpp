@@ -10,6 +10,12 @@
 //
 // Order worth knowing: an entity entering through an announcement is not yet in AffectedEntities while
 // OnEntityRegistered runs; one taken during the initialisation pass already is.
+//
+// The system listens from the start of its initialisation pass, so the pass's own hooks may spawn,
+// disable or destroy entities (at once, too): an entity that joins meanwhile enters as it would later
+// on; one that leaves before its turn is skipped (no hook at all), after it leaves as usual. The hooks
+// may equally make an entity leave inside its own OnEntityRegistered: it stays out, and nothing of it
+// is read afterwards.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +97,7 @@ class OnEntitySystem : public BaseSystem {
     std::vector<Entity*> places_;      // members and empty places (null)
     std::vector<std::uint32_t> free_;  // empty places, the latest emptied last
     std::uint32_t slot_ = 0xffffffffu;
+    std::uint32_t moves_ = 0;  // counts compactions and clears: a walk by place starts over after one
   };
 
   const AffectedSet& AffectedEntities() const { return affectedEntities_; }
@@ -122,14 +129,22 @@ class OnEntitySystem : public BaseSystem {
 
  private:
   friend class EntitiesContainer;
+  friend class EntityAnnouncer;
 
   // Per-entity state kept on the entity (by this system's slot), so that the test made for every
-  // announcement touches only the entity.
+  // announcement touches only the entity. kAffected alone: taken by the initialisation pass, its
+  // OnEntityRegistered still to come; kHasBag alone: inside its OnEntityRegistered.
   static constexpr std::uint8_t kAffected = 1;
   static constexpr std::uint8_t kHasBag = 2;
 
-  void HandleRegistered(Entity& entity);
-  void HandleUnregistered(Entity& entity);
+  void HandleRegistered(Entity& entity) {
+    if (IsEntitySuited(entity) && !IsAffected(entity)) Add(entity);
+  }
+  // By the entity's own state rather than its suitability: an announcement cut short by a hook may
+  // have left the two apart, and a system must never keep an entity that left the registry.
+  void HandleUnregistered(Entity& entity) {
+    if (entity.SystemState(slot_) != 0) Remove(entity);
+  }
   // Most announcements change nothing for the system: that case stays in this one inline test.
   void HandleUpdated(Entity& entity) {
     const bool suited = IsEntitySuited(entity);
@@ -139,6 +154,7 @@ class OnEntitySystem : public BaseSystem {
   bool IsAffected(const Entity& entity) const { return (entity.SystemState(slot_) & kAffected) != 0; }
   void Add(Entity& entity);
   void Remove(Entity& entity);
+  void TakeRegisteredEntities(const engine::CancellationToken& token);
   void DropEveryEntity();
   void ReleaseBag(std::uint32_t index);
 
@@ -152,7 +168,8 @@ class OnEntitySystem : public BaseSystem {
   // for reuse, so that churn through systems that bind nothing touches no bag at all.
   std::vector<std::unique_ptr<engine::SubscriptionBag>> bags_;
   std::vector<std::unique_ptr<engine::SubscriptionBag>> spareBags_;
-  // Entities inside their OnEntityRegistered call (they have a bag but are not affected yet).
+  // Entities inside their OnEntityRegistered call (they have a bag but are not affected yet); an entry
+  // turns null when its entity leaves meanwhile (or the system drops it), so it is not read again.
   std::vector<Entity*> entering_;
 };
 

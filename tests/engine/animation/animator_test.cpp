@@ -8,6 +8,7 @@
 #include "engine/animation/aim_constraint.hpp"
 #include "engine/animation/animator.hpp"
 #include "engine/animation/enemy_pose_driver.hpp"
+#include "engine/animation/hero_pose_driver.hpp"
 #include "engine/animation/humanoid_bones.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
@@ -272,6 +273,28 @@ TEST_F(AnimatorTest, HeroDriverJumpsAndShootsOnLayerOne) {
   Frames(1);
   Vec3 left = Bone(rig, HumanBone::Spine).localRotation() * math::kRight;
   EXPECT_LT(right.y * left.y, 0.f);
+}
+
+// A jump to a perch from below ends hanging from the rig's root: hips dropped, hands up above them; a
+// jump onto a perch ends crouching again.
+TEST_F(AnimatorTest, HeroDriverHangsAfterABottomJumpAndCrouchesAfterATopJump) {
+  SceneObject& rig = MakeRig(engine(), RigKind::Hero);
+  auto& a = *rig.GetComponent<Animator>();
+  Frames(2);
+  const float crouchedHips = Bone(rig, HumanBone::Hips).position().y;
+  a.SetTrigger("BottomJump");
+  engine().RunFor(HeroPoseDriver::kJumpSeconds + 0.1);
+  Transform& hips = Bone(rig, HumanBone::Hips);
+  EXPECT_NEAR(hips.position().y, crouchedHips + 0.15f - HeroPoseDriver::kHangDrop, 0.05f);
+  for (HumanBone arm : {HumanBone::LeftLowerArm, HumanBone::RightLowerArm}) {
+    const Transform& elbow = Bone(rig, arm);
+    EXPECT_GT(elbow.position().y, Bone(rig, HumanBone::Chest).position().y + 0.2f) << "arms up, holding on";
+  }
+  EXPECT_LT(Bone(rig, HumanBone::LeftLowerArm).position().x, Bone(rig, HumanBone::RightLowerArm).position().x)
+      << "each arm on its own side";
+  a.SetTrigger("TopJump");
+  engine().RunFor(HeroPoseDriver::kJumpSeconds + 0.1);
+  EXPECT_NEAR(Bone(rig, HumanBone::Hips).position().y, crouchedHips, 0.03f);
 }
 
 TEST_F(AnimatorTest, AimingPointsTheHangingGunArmForward) {

@@ -68,6 +68,19 @@ TEST_F(RenderEffectsTest, OutlineDrawsARimJustOutsideTheSilhouette) {
   EXPECT_EQ(PixelAt(cx, cy), Color(0, 0, 1, 1));  // the body itself is untouched
 }
 
+// "_OutlineScale" multiplies the width: 1 unit of "_Outline" (1 cm, under a pixel here) becomes 10 cm.
+TEST_F(RenderEffectsTest, OutlineScaleWidensTheOutlineOfItsMaterial) {
+  auto& s = Sphere(Color(0, 0, 1, 1));
+  const int cx = Screen::width() / 2, cy = Screen::height() / 2, r = RadiusPx();
+  s.material()->SetFloat("_Outline", 1.f);
+  s.material()->SetColor("_OutlineColor", Color(1, 1, 0, 1));
+  pipeline_->RenderFrame();
+  EXPECT_EQ(PixelAt(cx + r + 2, cy), Color(0, 0, 0, 1));
+  s.material()->SetFloat("_OutlineScale", 10.f);
+  pipeline_->RenderFrame();
+  EXPECT_EQ(PixelAt(cx + r + 2, cy), Color(1, 1, 0, 1));
+}
+
 TEST_F(RenderEffectsTest, BlendTurnsTheSurfaceTowardCocoonWhite) {
   auto& s = Sphere(Color(0.2f, 0.2f, 0.8f, 1));
   const int cx = Screen::width() / 2, cy = Screen::height() / 2;

@@ -329,3 +329,28 @@ TEST(TweenWithoutEngine, NeedsAnEngine) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A tween that ends and is let go gives its node back for the next tween of its value type: a highlight
+// that starts a tween every frame reuses a handful of nodes; the tweens still run as before.
+TEST_F(TweenTest, FinishedTweensLendTheirNodesToTheNext) {
+  using Node = detail::TypedTween<float>;
+  for (int i = 0; i < 3; ++i) MoveX(1.f, 0.05);  // handles dropped at once: the service holds them
+  Frames(6);                                      // done, and released by the compaction
+  const std::size_t pooled = Node::PooledCount();
+  ASSERT_GE(pooled, 3u);
+  for (int frame = 0; frame < 30; ++frame) {
+    MoveX(static_cast<float>(frame), 0.05);
+    Frames(1);
+  }
+  Frames(6);
+  EXPECT_EQ(x, 29.f) << "the last tween reached its end value";
+  // Thirty tweens, at most four alive at once: the free list grew by no more than that.
+  EXPECT_GE(Node::PooledCount(), pooled);
+  EXPECT_LE(Node::PooledCount(), pooled + 4);
+}
+
+}  // namespace
+}  // namespace engine

@@ -166,15 +166,17 @@ TEST_F(MWorldTest, LoadBuildsTheShippedLevelAtTheSpawnPositionWithItsNavigationM
 
   game::LevelData* level = w.CurrentLevel.Value().Get();
   ASSERT_NE(level, nullptr);
-  EXPECT_EQ(level->gameObject().GetName(), "Courtyard");
+  EXPECT_EQ(level->gameObject().GetName(), "Training");
   EXPECT_EQ(level->transform().position(), Registered<game::MConfig>().Levels()->LevelSpawnPosition);
   EXPECT_EQ(level->gameObject().parent(), nullptr);
   ASSERT_NE(engine::NavMesh::Current(), nullptr);
   EXPECT_FALSE(engine::NavMesh::Current()->FindPath({-5.f, 0.f, -5.f}, {5.f, 0.f, 5.f}).empty());
 }
 
-TEST_F(MWorldTest, ALevelWithoutWalkableGroundPlaysWithoutTheLastLevelsMesh) {
-  // The shipped first level, then a bare level: a root with its LevelData and nothing to walk on.
+// A level the game cannot play (here a bare root: no hero, nothing to stand on) is refused whole: one
+// line per problem, no level left (not even the one before), no navigation mesh of the one before, and
+// the load completes so that the menu opens.
+TEST_F(MWorldTest, ALevelTheChecksRefuseLeavesNoLevelAndNoMeshOfTheLastOne) {
   auto shipped = assets().Load<LevelsConfig>("configs/levels.asset.json");
   ASSERT_FALSE(shipped->Levels.empty());
   auto levels = ListOf(0, OnAllCompletedChoose::LoopAll);
@@ -190,13 +192,21 @@ TEST_F(MWorldTest, ALevelWithoutWalkableGroundPlaysWithoutTheLastLevelsMesh) {
   game::MWorld& w = World(levels);
   Load(w);
   ASSERT_NE(engine::NavMesh::Current(), nullptr);
+  engine::Ref<game::LevelData> first = w.CurrentLevel.Value();
   Data().Level = 1;
   Load(w);
-  EXPECT_EQ(w.CurrentLevel.Value()->gameObject().GetName(), "Bare");
-  EXPECT_TRUE(
-      log().Contains(LogLevel::Error, "NavMesh: cannot build the navigation mesh of 'Bare': no static geometry"))
+  EXPECT_EQ(w.CurrentLevel.Value(), nullptr);
+  EXPECT_FALSE(w.LevelLoaded.Value());
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "<b>[MWorld]:</b> Level Bare refused: Bare: the level has no hero (an object with CPlayer)"))
       << (log().Lines().empty() ? std::string() : log().Lines().back());
   EXPECT_EQ(engine::NavMesh::Current(), nullptr) << "the first level's mesh outlived it";
+  Frames(1);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(engine().activeScene().FindComponents<game::LevelData>().empty()) << "nothing of the refused level stays";
+  Data().Level = 0;
+  Load(w);
+  ASSERT_NE(w.CurrentLevel.Value(), nullptr) << "the next good level plays";
+  EXPECT_TRUE(w.LevelLoaded.Value());
 }
 
 TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt) {
@@ -218,7 +228,7 @@ TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt
       [&](const engine::Ref<game::LevelData>& l) { current.push_back(l ? l->gameObject().GetName() : "none"); });
   Load(w);
   EXPECT_EQ(reloads, 1);
-  EXPECT_EQ(current, (std::vector<std::string>{"Courtyard", "Warehouse"}));
+  EXPECT_EQ(current, (std::vector<std::string>{"Training", "Courtyard"}));
   EXPECT_TRUE(first) << "the old level goes at the end of the frame";
   Frames(1);
   EXPECT_FALSE(first);
@@ -228,8 +238,8 @@ TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt
 TEST_F(MWorldTest, TheShippedListLoopsItsLastThreeLevelsOnceAllAreWon) {
   game::MWorld& w = World();
   const std::vector<std::pair<int, std::string>> progressToLevel = {
-      {0, "Courtyard"}, {1, "Warehouse"}, {2, "Colonnade"}, {3, "Yard"},
-      {4, "Warehouse"}, {5, "Colonnade"}, {6, "Yard"},      {7, "Warehouse"}};
+      {0, "Training"},  {1, "Courtyard"}, {2, "Warehouse"}, {3, "Colonnade"}, {4, "Yard"},
+      {5, "Warehouse"}, {6, "Colonnade"}, {7, "Yard"},      {8, "Warehouse"}};
   for (const auto& [progress, name] : progressToLevel) {
     Data().Level = progress;
     Load(w);
@@ -259,7 +269,7 @@ TEST_F(MWorldTest, ALoadFromProgressBelowZeroReportsItThenBuildsTheFirstLevel) {
   Load(w);
   EXPECT_EQ(Data().Level.Value(), 0);
   ASSERT_TRUE(w.CurrentLevel.Value());
-  EXPECT_EQ(w.CurrentLevel.Value()->gameObject().GetName(), "Courtyard");
+  EXPECT_EQ(w.CurrentLevel.Value()->gameObject().GetName(), "Training");
   EXPECT_TRUE(w.LevelLoaded.Value());
   EXPECT_EQ(log().Lines(LogLevel::Error),
             std::vector<std::string>{"<b>[MWorld]:</b> level index is less than 0!"});

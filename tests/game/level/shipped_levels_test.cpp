@@ -1,6 +1,6 @@
 // The shipped level templates hold what the game needs of a level: a LevelData root, static geometry
 // that can be seen and collided with, perch points the rope can travel between, and a spawn point on a
-// perch.
+// perch, where the hero template stands.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderer.hpp"
+#include "game/components/c_player.hpp"
 #include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_data.hpp"
@@ -86,15 +87,18 @@ TEST_F(ShippedLevelsTest, EveryLevelHasGeometryPerchesAndASpawnPointOnAPerch) {
       ASSERT_NE(o.GetComponent<engine::BoxCollider>(), nullptr);
       ASSERT_NE(p->defaultVuvovuvavTransform(), nullptr);
       EXPECT_EQ(p->defaultVuvovuvavTransform()->gameObject().parent(), &o);
+      // The aim outlines the renderer of the collider it hits: the perch's own.
+      EXPECT_EQ(p->Renderer(), o.GetComponentDerived<engine::Renderer>());
       EXPECT_NE(p->Renderer(), nullptr);
       // A Top perch is stood on, a Bottom one hung under, a quarter metre off the pad.
       const float dy = p->GetDefaultVuvovuvavPosition().y - o.transform().position().y;
       EXPECT_NEAR(dy, p->climbType() == game::ClimbType::Top ? 0.4f : -0.4f, 1e-4f);
     }
 
-    // The hero's start: a downward sphere cast from the spawn point finds a perch.
-    engine::SceneObject* spawn = Find(root, "PlayerSpawn");
-    ASSERT_NE(spawn, nullptr);
+    // The hero's start: a downward sphere cast from the hero finds a perch.
+    const auto heroes = root.GetComponentsInChildren<game::CPlayer>();
+    ASSERT_EQ(heroes.size(), 1u);
+    engine::SceneObject* spawn = &heroes[0]->gameObject();
     engine::RaycastHit hit;
     ASSERT_TRUE(engine::Physics::SphereCast(spawn->transform().position(), 0.2f, engine::Vec3(0.f, -1.f, 0.f), hit,
                                             1.f, engine::LayerMask::Bit(engine::layers::kPlacement)));

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "engine/content/asset_database.hpp"
+#include "engine/content/instantiate.hpp"
+#include "engine/content/template.hpp"
 #include "framework/core/ecs/entities_container.hpp"
 #include "framework/core/ecs/entity_component.hpp"
 #include "tests/framework/support/corvane_test.hpp"
@@ -51,6 +59,27 @@ class CRogue final : public EntityComponent<CRogue> {
   void OnComponentEnable() override { ++enables; }
   int updates = 0;
   int enables = 0;
+};
+
+// A component class with a subclass of its own (each declares itself to the engine).
+class CFoo : public EntityComponent<CFoo> {
+  ENGINE_OBJECT(CFoo, corvane::EntityComponent<CFoo>)
+};
+class CBar final : public CFoo {
+  ENGINE_OBJECT(CBar, CFoo)
+
+ public:
+  void OnUpdate() override {}
+};
+// Hooks the engine; its subclass adds nothing of the kind.
+class CHooking : public EntityComponent<CHooking> {
+  ENGINE_OBJECT(CHooking, corvane::EntityComponent<CHooking>)
+
+ public:
+  void OnLateUpdate() override {}
+};
+class CQuiet final : public CHooking {
+  ENGINE_OBJECT(CQuiet, CHooking)
 };
 
 class EntityTest : public corvane::testing::CorvaneTest {
@@ -313,6 +342,51 @@ TEST_F(EntityTest, DestroyingAnEntityWithARaisedFlagLeavesNothingBehind) {
   engine::Engine::DestroyNow(a);
   Frames(1);
   EXPECT_EQ(events, (std::vector<std::string>{"-A{CAlpha}", "~B{}"}));
+}
+
+// The check reads what the component's own class declares, whatever class its base was made for.
+TEST_F(EntityTest, AComponentIsCheckedForEngineHandlersAsItsConcreteClass) {
+  struct Case {
+    const char* why;
+    std::function<void()> spawn;
+    std::vector<std::string> lines;
+  };
+  const std::string prefix = "[EntityComponent]: Prohibited method declared! EntityComponent = ";
+  const std::vector<Case> cases = {
+      {"a subclass of a component declares a handler", [this] { Spawn<Entity, CBar>("Bar"); },
+       {prefix + "enttest::CBar; methodName = OnUpdate"}},
+      {"its base declares none", [this] { Spawn<Entity, CFoo>("Foo"); }, {}},
+      {"a base declares one, the subclass none: inherited ones do not count", [this] { Spawn<Entity, CQuiet>("Quiet"); },
+       {}},
+      {"that base itself", [this] { Spawn<Entity, CHooking>("Hooking"); },
+       {prefix + "enttest::CHooking; methodName = OnLateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    log().Clear();
+    c.spawn();
+    EXPECT_EQ(log().Lines(LogLevel::Error), c.lines);
+  }
+}
+
+// A template instantiated twice reports a hooking component twice: the instance the template compiler
+// makes only to read the component's fields is not one.
+TEST_F(EntityTest, ATemplateReportsAHookingComponentOncePerInstance) {
+  static std::atomic<int> counter{0};
+  const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                     ("corvane-entity-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(root);
+  std::ofstream(root / "rogue.prefab.json") << R"({"name": "Rogue", "components": [{"type": "enttest::CRogue"}]})";
+  {
+    engine::AssetDatabase assets(root);
+    auto rogue = assets.Load<engine::Template>("rogue.prefab.json");
+    ASSERT_TRUE(rogue);
+    engine::Instantiate(*rogue);
+    engine::Instantiate(*rogue);
+  }
+  std::filesystem::remove_all(root);
+  const std::string line = "[EntityComponent]: Prohibited method declared! EntityComponent = enttest::CRogue; methodName = OnUpdate";
+  EXPECT_EQ(log().Lines(LogLevel::Error), (std::vector<std::string>{line, line}));
 }
 
 }  // namespace enttest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/async/task_completion_source.hpp"
 #include "framework/core/ecs/add_to_entity_disposable.hpp"
 #include "framework/core/ecs/component_bit.hpp"
+#include "framework/core/ecs/entities_container.hpp"
 #include "framework/core/ecs/entity.hpp"
 #include "framework/core/ecs/entity_component.hpp"
 #include "framework/core/ecs/on_component_system.hpp"
@@ -68,17 +71,21 @@ class ESAlert final : public TracingSystem {
   CORVANE_ON_ENTITIES_WITHOUT_COMPONENTS(CStunned)
 };
 
-// Filters on CA and opens when the test says so.
-class ESLate final : public TracingSystem {
-  ENGINE_OBJECT(ESLate, TracingSystem)
-  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
-
+// A system whose initialisation waits until the test opens its gate.
+template <class Base>
+class Gated : public Base {
  public:
   engine::TaskCompletionSource<> gate;
   Task<> OnSystemEnable() override {
     gate = engine::TaskCompletionSource<>();
     return gate.GetTask();
   }
+};
+
+// Filters on CA and opens when the test says so.
+class ESLate final : public Gated<TracingSystem> {
+  ENGINE_OBJECT(ESLate, Gated<TracingSystem>)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
 };
 
 // Sends every entity away again from inside its own entry hook.
@@ -138,6 +145,71 @@ void RequestBits(std::integer_sequence<int, N...>) {
   (corvane::ComponentBit(CMany<N>::StaticType()), ...);
 }
 
+// Destroys objects at once from inside its hooks: the entity named by a key, entering (or leaving),
+// destroys the object named by its value (itself or another), once.
+class KillingSystem : public TracingSystem {
+ public:
+  std::map<std::string, std::string> killOnEntry;
+  std::map<std::string, std::string> killOnExit;
+  void OnEntityRegistered(Entity& e) override {
+    TracingSystem::OnEntityRegistered(e);
+    Kill(killOnEntry, NameOf(e));
+  }
+  void OnEntityUnregistered(Entity& e) override {
+    TracingSystem::OnEntityUnregistered(e);
+    Kill(killOnExit, NameOf(e));
+  }
+
+ private:
+  static void Kill(std::map<std::string, std::string>& table, const std::string& name) {
+    auto it = table.find(name);
+    if (it == table.end()) return;
+    const std::string victim = it->second;
+    table.erase(it);
+    if (engine::SceneObject* o = engine::Engine::Current().activeScene().Find(victim)) engine::Engine::DestroyNow(*o);
+  }
+};
+
+class ESKiller final : public KillingSystem {
+  ENGINE_OBJECT(ESKiller, KillingSystem)
+};
+class ESKillerOnA final : public KillingSystem {
+  ENGINE_OBJECT(ESKillerOnA, KillingSystem)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
+};
+// Kills during its initialisation pass, which waits for the test.
+class ESLateKiller final : public Gated<KillingSystem> {
+  ENGINE_OBJECT(ESLateKiller, Gated<KillingSystem>)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
+};
+
+class ESOnA final : public TracingSystem {
+  ENGINE_OBJECT(ESOnA, TracingSystem)
+  CORVANE_ON_ENTITIES_WITH_COMPONENTS(CA)
+};
+class ESAnyAfter final : public TracingSystem {
+  ENGINE_OBJECT(ESAnyAfter, TracingSystem)
+};
+
+// The entry hook of "Seed" spawns an entity named after the system, carrying CB.
+class SeedingSystem : public OnEntitySystem {
+ public:
+  void OnEntityRegistered(Entity& e) override {
+    if (NameOf(e) != "Seed") return;
+    auto object = std::make_unique<engine::SceneObject>("Sprout of " + std::string(ShortClassName()));
+    object->AddComponent<Entity>();
+    object->AddComponent<CB>();
+    engine::Engine::Current().activeScene().Adopt(std::move(object));
+  }
+};
+class ESSeeder final : public SeedingSystem {
+  ENGINE_OBJECT(ESSeeder, SeedingSystem)
+};
+class ESSeederWithoutStunned final : public SeedingSystem {
+  ENGINE_OBJECT(ESSeederWithoutStunned, SeedingSystem)
+  CORVANE_ON_ENTITIES_WITHOUT_COMPONENTS(CStunned)
+};
+
 class ESOnLastMany final : public TracingSystem {
   ENGINE_OBJECT(ESOnLastMany, TracingSystem)
   CORVANE_ON_ENTITIES_WITH_COMPONENTS(CMany<kManyTypes - 1>)
@@ -155,7 +227,22 @@ class OnEntitySystemTest : public corvane::testing::CorvaneTest {
   S& MakeSystem() {
     return *Spawn<S>(std::string(S::StaticType().ShortName())).template GetComponent<S>();
   }
+  // Traces the registry's three streams as "<who> +Name", "<who> ~Name", "<who> -Name".
+  void Listen(const std::string& who) {
+    corvane::EntitiesContainer* c = corvane::EntitiesContainer::Instance();
+    bag.Add(c->EntityRegistered.Subscribe([who](Entity* const& e) { Trace(who + " +" + NameOf(*e)); }));
+    bag.Add(c->EntityRegistrationUpdated.Subscribe([who](Entity* const& e) { Trace(who + " ~" + NameOf(*e)); }));
+    bag.Add(c->EntityUnregistered.Subscribe([who](Entity* const& e) { Trace(who + " -" + NameOf(*e)); }));
+  }
+  // An entity built with its Entity behaviour off, so that switching it on registers it outside the
+  // activation walk of its object (inside which the engine forbids destroying the object).
+  Entity& SpawnEntityOff(const std::string& name) {
+    auto object = std::make_unique<engine::SceneObject>(name);
+    object->AddComponent<Entity>().SetEnabled(false);
+    return *engine().activeScene().Adopt(std::move(object)).GetComponent<Entity>();
+  }
   std::vector<std::string> trace;
+  engine::SubscriptionBag bag;
 };
 
 using Lines = std::vector<std::string>;
@@ -430,6 +517,146 @@ TEST_F(OnEntitySystemTest, FiltersOnTypesPastTheFirstWordWorkLikeTheOthers) {
   go.GetComponent<CMany<kManyTypes - 1>>()->Enable();
   Frames(1);
   EXPECT_EQ(trace, (Lines{"ESOnLastMany in Crowd (not yet)"}));
+}
+
+// A hook that destroys the entity at once while its joining is announced: everyone hears of its leaving
+// while it is whole; the systems and subscribers not reached yet hear nothing of its joining, and no
+// system keeps it.
+TEST_F(OnEntitySystemTest, AnEntityDestroyedAtOnceInItsEntryHookIsOnlyAnnouncedAsLeavingToThoseAfter) {
+  ESAny& any = MakeSystem<ESAny>();
+  ESKiller& killer = MakeSystem<ESKiller>();
+  ESAnyAfter& after = MakeSystem<ESAnyAfter>();
+  Listen("sub");
+  killer.killOnEntry = {{"Doomed", "Doomed"}};
+  SpawnEntityOff("Doomed").SetEnabled(true);
+  EXPECT_EQ(trace, (Lines{"ESAny in Doomed (not yet)", "ESKiller in Doomed (not yet)", "ESAny bag of Doomed ended",
+                          "ESAny out Doomed (gone)", "ESKiller bag of Doomed ended", "ESKiller out Doomed (gone)",
+                          "sub -Doomed"}));
+  EXPECT_TRUE(any.AffectedEntities().empty());
+  EXPECT_TRUE(killer.AffectedEntities().empty());
+  EXPECT_TRUE(after.AffectedEntities().empty());
+  EXPECT_EQ(engine().activeScene().Find("Doomed"), nullptr);
+  Frames(1);
+}
+
+// The same for an entity that is only disabled: the systems after the hook do not take an entity that
+// has already left.
+TEST_F(OnEntitySystemTest, AnEntityDisabledInItsEntryHookIsNotTakenByTheSystemsAfter) {
+  MakeSystem<ESBouncer>();
+  ESAny& any = MakeSystem<ESAny>();
+  Listen("sub");
+  Spawn<Entity>("Ball");
+  EXPECT_EQ(trace, (Lines{"ESBouncer in Ball (not yet)", "ESBouncer bag of Ball ended", "ESBouncer out Ball (gone)",
+                          "sub -Ball"}));
+  EXPECT_TRUE(any.AffectedEntities().empty());
+}
+
+// Destroyed at once by the hook that its recomputation reaches: the rest of that announcement is dropped
+// (no system after the hook, no subscriber hears of the recomputation), the leaving reaches everyone.
+// One changed type takes the short walk over the watchers of that type, two the whole list.
+TEST_F(OnEntitySystemTest, AnEntityDestroyedAtOnceWhenItsRecomputationLetsItInEndsThatAnnouncement) {
+  ESKillerOnA& killer = MakeSystem<ESKillerOnA>();
+  ESOnA& onA = MakeSystem<ESOnA>();
+  Listen("sub");
+  struct Case {
+    const char* name;
+    bool withB;
+  };
+  for (const Case& c : {Case{"OneType", false}, Case{"TwoTypes", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.withB) {
+      Spawn<Entity, CA, CB>(c.name);
+    } else {
+      Spawn<Entity, CA>(c.name);
+    }
+    killer.killOnEntry = {{c.name, c.name}};
+    trace.clear();
+    Frames(1);
+    const std::string n = c.name;
+    EXPECT_EQ(trace, (Lines{"ESKillerOnA in " + n + " (not yet)", "ESKillerOnA bag of " + n + " ended",
+                            "ESKillerOnA out " + n + " (gone)", "sub -" + n}));
+    EXPECT_TRUE(killer.AffectedEntities().empty());
+    EXPECT_TRUE(onA.AffectedEntities().empty());
+    EXPECT_EQ(engine().activeScene().Find(c.name), nullptr);
+  }
+}
+
+// A hook that destroys the entity at once while its leaving is announced: the systems and subscribers
+// not told yet are told at once, while the entity is still whole.
+TEST_F(OnEntitySystemTest, AnEntityDestroyedAtOnceInItsExitHookStillLeavesEverySystem) {
+  ESKiller& killer = MakeSystem<ESKiller>();
+  ESAny& any = MakeSystem<ESAny>();
+  Listen("sub");
+  Entity& e = *Spawn<Entity>("Doomed").GetComponent<Entity>();
+  killer.killOnExit = {{"Doomed", "Doomed"}};
+  trace.clear();
+  e.SetEnabled(false);
+  EXPECT_EQ(trace, (Lines{"ESKiller bag of Doomed ended", "ESKiller out Doomed (gone)", "ESAny bag of Doomed ended",
+                          "ESAny out Doomed (gone)", "sub -Doomed"}));
+  EXPECT_TRUE(any.AffectedEntities().empty());
+  EXPECT_EQ(engine().activeScene().Find("Doomed"), nullptr);
+  Frames(1);
+}
+
+// Hooks of the initialisation pass that destroy entities at once: one whose turn has not come is
+// skipped (it never entered), one already taken leaves as usual; nothing destroyed is read again.
+TEST_F(OnEntitySystemTest, EntitiesDestroyedAtOnceDuringTheInitialPassAreSkippedOrLeave) {
+  Spawn<Entity, CA>("A");
+  Spawn<Entity, CA>("B");
+  Spawn<Entity, CA>("C");
+  Frames(1);
+  ESLateKiller& killer = MakeSystem<ESLateKiller>();
+  killer.killOnEntry = {{"A", "B"}, {"C", "A"}};
+  killer.gate.SetResult();
+  EXPECT_EQ(trace, (Lines{"ESLateKiller in A (affected)", "ESLateKiller in C (affected)", "ESLateKiller bag of A ended",
+                          "ESLateKiller out A (gone)"}));
+  ASSERT_EQ(killer.AffectedEntities().size(), 1u);
+  EXPECT_EQ(NameOf(**killer.AffectedEntities().begin()), "C");
+  EXPECT_TRUE(killer.Initialized().Value());
+  Frames(1);
+}
+
+// An entity that a hook of the initialisation pass spawns is taken like any later one, also by a system
+// whose filter names none of its types (which no recomputation of it would ever reach again).
+TEST_F(OnEntitySystemTest, AnEntitySpawnedDuringTheInitialPassIsTakenEvenWithoutFilters) {
+  Spawn<Entity>("Seed");
+  ESSeeder& seeder = MakeSystem<ESSeeder>();
+  ESSeederWithoutStunned& withoutStunned = MakeSystem<ESSeederWithoutStunned>();
+  Frames(2);
+  auto members = [](const OnEntitySystem& s) {
+    std::vector<std::string> names;
+    for (Entity* e : s.AffectedEntities()) names.push_back(NameOf(*e));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const Lines all{"Seed", "Sprout of ESSeeder", "Sprout of ESSeederWithoutStunned"};
+  EXPECT_EQ(members(seeder), all);
+  EXPECT_EQ(members(withoutStunned), all);
+}
+
+// Systems and stream subscribers hear every announcement in the order they subscribed, a system from the
+// start of its initialisation; a recomputation still reaches only the systems whose filter it concerns.
+TEST_F(OnEntitySystemTest, SubscribersAndSystemsHearEachAnnouncementInSubscriptionOrder) {
+  Listen("first");
+  MakeSystem<ESAny>();
+  MakeSystem<ESOnA>();
+  Listen("last");
+  engine::SceneObject& go = Spawn<Entity, CA, CB>("Guard");
+  EXPECT_EQ(trace, (Lines{"first +Guard", "ESAny in Guard (not yet)", "last +Guard"}));
+  trace.clear();
+  Frames(1);  // two types changed: the whole list
+  EXPECT_EQ(trace, (Lines{"first ~Guard", "ESOnA in Guard (not yet)", "last ~Guard"}));
+  trace.clear();
+  go.GetComponent<CB>()->Disable();  // one type, which ESOnA does not name
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"first ~Guard", "last ~Guard"}));
+  trace.clear();
+  go.GetComponent<CA>()->Disable();  // one type, the watchers of it merged with the subscribers
+  Frames(1);
+  EXPECT_EQ(trace, (Lines{"first ~Guard", "ESOnA bag of Guard ended", "ESOnA out Guard (gone)", "last ~Guard"}));
+  trace.clear();
+  go.GetComponent<Entity>()->SetEnabled(false);
+  EXPECT_EQ(trace, (Lines{"first -Guard", "ESAny bag of Guard ended", "ESAny out Guard (gone)", "last -Guard"}));
 }
 
 }  // namespace estest

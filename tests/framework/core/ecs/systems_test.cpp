@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ class ESRogue final : public CountingSystem {
 
  public:
   void OnLateUpdate() override { BaseSystem::OnLateUpdate(); }
+};
+
+// Replaces the creation handler without calling the framework's.
+class ESOwnCreation final : public CountingSystem {
+  ENGINE_OBJECT(ESOwnCreation, CountingSystem)
+
+ public:
+  void OnCreate() override { ++creations; }
+  int creations = 0;
 };
 
 class ESFailing final : public CountingSystem {
@@ -222,6 +232,25 @@ TEST_F(SystemsTest, ASystemThatHooksTheEngineIsReportedWithItsPrefix) {
                 "<b>[ESRogue]:</b> Prohibited method declared! System = systest::ESRogue; methodName = OnLateUpdate"}));
   Frames(1);
   EXPECT_EQ(rogue.lateUpdates, 1);
+}
+
+// Reported when it is put on its object, before any handler of its own could run, and only then.
+TEST_F(SystemsTest, ASystemThatHooksTheEngineIsReportedAtConstructionActiveOrNot) {
+  const std::string prefix = "Prohibited method declared! System = ";
+  Make<ESOwnCreation>("Own");
+  EXPECT_EQ(log().Lines(LogLevel::Error),
+            (std::vector<std::string>{"<b>[ESOwnCreation]:</b> " + prefix + "systest::ESOwnCreation; methodName = OnCreate"}));
+  log().Clear();
+  auto object = std::make_unique<engine::SceneObject>("Rogue");
+  object->SetActive(false);
+  object->AddComponent<ESRogue>();
+  engine::SceneObject& go = engine().activeScene().Adopt(std::move(object));
+  const std::vector<std::string> line{"<b>[ESRogue]:</b> " + prefix + "systest::ESRogue; methodName = OnLateUpdate"};
+  EXPECT_EQ(log().Lines(LogLevel::Error), line);
+  go.SetActive(true);
+  Frames(1);
+  EXPECT_EQ(log().Lines(LogLevel::Error), line);
+  EXPECT_EQ(go.GetComponent<ESRogue>()->lateUpdates, 1);
 }
 
 TEST_F(SystemsTest, AFailedInitialisationLeavesTheSystemWithoutHooksAndItsWaitOpen) {
