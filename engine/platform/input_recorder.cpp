@@ -7,6 +7,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/platform/input.hpp"
+#include "engine/platform/key_presses.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/platform/window_events.hpp"
 
@@ -20,7 +21,7 @@ std::string Reason() { return errno ? std::strerror(errno) : "write error"; }
 
 InputRecorder::InputRecorder(Engine& engine, const std::filesystem::path& file, const InputRecording::Header& header)
     : engine_(engine), file_(file) {
-  if (Input::HasTap())
+  if (Input::HasTap() || KeyPresses::HasTap())
     throw std::runtime_error("cannot record to '" + file.string() + "': input is already being recorded or replayed");
   errno = 0;
   out_.reset(std::fopen(file.c_str(), "wb"));
@@ -36,6 +37,15 @@ InputRecorder::InputRecorder(Engine& engine, const std::filesystem::path& file, 
     InputRecording::Event event = Stamped();
     event.kind = InputRecording::EventKind::Pointer;
     event.pointer = e;
+    Record(event);
+    return true;
+  });
+  KeyPresses::SetTap([this](std::string_view key) {
+    // A name the file cannot hold (none of SDL's is empty) is not a press to replay.
+    if (key.empty()) return true;
+    InputRecording::Event event = Stamped();
+    event.kind = InputRecording::EventKind::Key;
+    event.key = std::string(key);
     Record(event);
     return true;
   });
@@ -82,6 +92,7 @@ void InputRecorder::Stop() {
   if (!recording_) return;
   recording_ = false;
   Input::SetTap({});
+  KeyPresses::SetTap({});
   WindowEvents::Unsubscribe(windowEvents_);
   if (Engine::TryCurrent() == &engine_) {
     engine_.RemoveHook(frameStart_);

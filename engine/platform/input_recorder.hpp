@@ -1,12 +1,13 @@
 #pragma once
 // Records a run's input as it happens, into an input recording file (input_recording.hpp): every
 // pointer event that reaches Input (the window's mouse and touches, the autoplay bot, a test), the ones
-// Input then drops included, and every screen change the platform makes, each with the frame it came in
+// Input then drops included, every key press (KeyPresses: Escape is the back button) and every screen
+// change the platform makes, each with the frame it came in
 // and whether it came before that frame's Input stage (as the window's and the bot's do) or after it.
 //
 // The file is written as the run goes and flushed at the end of each frame that added to it, so that a
 // run that is killed keeps what it did (its recording then has no end line). Only one recorder or
-// replayer taps Input at a time.
+// replayer taps Input and KeyPresses at a time.
 
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,7 @@ namespace engine {
 class InputRecorder {
  public:
   // Creates (or empties) `file` and writes the header. Throws std::runtime_error naming the file and the
-  // reason when it cannot be opened, or when Input already has a tap.
+  // reason when it cannot be opened, or when Input or KeyPresses already has a tap.
   InputRecorder(Engine& engine, const std::filesystem::path& file, const InputRecording::Header& header);
   // Without Finish the file keeps its events and no end line.
   ~InputRecorder();

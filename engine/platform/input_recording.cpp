@@ -369,6 +369,13 @@ class Parser {
       e.kind = Recording::EventKind::Screen;
       if (!Screen(number, f, e.screen)) return false;
       if (!LineEnds(number, f, "the safe area")) return false;
+    } else if (kind == "key") {
+      e.kind = Recording::EventKind::Key;
+      const std::string_view name = f.Next();
+      if (name.empty()) return fail_(number, "expected the key's name after 'key', found the end of the line");
+      if (!Unescape(name, e.key) || e.key.empty())
+        return fail_(number, "expected the key's name with '\\\\' or '\\xHH' after each backslash, found " + Shown(name));
+      if (!LineEnds(number, f, "the key's name")) return false;
     } else {
       e.kind = Recording::EventKind::Pointer;
       if (kind == "down") {
@@ -380,7 +387,7 @@ class Parser {
       } else if (kind == "cancel") {
         e.pointer.phase = PointerPhase::Cancel;
       } else {
-        return fail_(number, "expected the event's kind (down, move, up, cancel or screen), found " + Found(kind));
+        return fail_(number, "expected the event's kind (down, move, up, cancel, key or screen), found " + Found(kind));
       }
       const std::string_view id = f.Next();
       if (!ParseInteger(id, e.pointer.pointerId) || e.pointer.pointerId < Input::kMousePointer)
@@ -465,6 +472,8 @@ std::string InputRecordingEventLine(const InputRecording::Event& e) {
   std::string out = Number(e.frame) + (e.afterInput ? "+ " : " ");
   if (e.kind == InputRecording::EventKind::Screen) {
     out += "screen " + ScreenFields(e.screen);
+  } else if (e.kind == InputRecording::EventKind::Key) {
+    out += "key " + Escape(e.key, true);
   } else {
     out += std::string(PhaseName(e.pointer.phase)) + " " + Number(e.pointer.pointerId) + " " +
            Number(e.pointer.position.x) + " " + Number(e.pointer.position.y);

@@ -1,7 +1,7 @@
 #pragma once
 // The input recording: what a run took from its player (or its bot) frame by frame, and what it started
 // from, so that a replay of the same content with the same seed ends in the same state. Line-based text;
-// docs/input-recording.md describes every line with an example.
+// docs/replay-format.md describes every line with an example.
 //
 // The parser is a pure function over the text (the fuzz target calls it as it is). It never throws on bad
 // input: it stops at the first problem and says it in one line, "SOURCE:LINE: expected ..., found ...".
@@ -54,7 +54,7 @@ struct InputRecording {
     friend bool operator==(const Header&, const Header&) = default;
   };
 
-  enum class EventKind : std::uint8_t { Pointer, Screen };
+  enum class EventKind : std::uint8_t { Pointer, Key, Screen };
   struct Event {
     // When the event was pushed: in `frame` before its Input stage (where the window and the bot push;
     // delivered in that frame), or, with afterInput, later in that frame or after it, before the next
@@ -66,6 +66,8 @@ struct InputRecording {
     EventKind kind = EventKind::Pointer;
     // Pointer: phase, pointer id and position (the delta is Input's to compute; it is not kept).
     PointerEvent pointer;
+    // Key: a key press by its name (KeyPresses: "Escape", "AC Back", "F3"); never empty.
+    std::string key;
     // Screen: the size and safe area the platform changed the screen to.
     RecordedScreen screen;
   };

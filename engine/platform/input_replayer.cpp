@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input.hpp"
+#include "engine/platform/key_presses.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_events.hpp"
@@ -21,10 +22,11 @@ std::string SizeText(int width, int height) { return std::to_string(width) + " x
 
 InputReplayer::InputReplayer(Engine& engine, InputRecording recording)
     : engine_(engine), recording_(std::move(recording)) {
-  if (Input::HasTap()) throw std::runtime_error("cannot replay: input is already being recorded or replayed");
+  if (Input::HasTap() || KeyPresses::HasTap()) throw std::runtime_error("cannot replay: input is already being recorded or replayed");
   lastFrame_ = recording_.end ? recording_.end->frame
                               : (recording_.events.empty() ? 0 : recording_.events.back().frame);
   Input::SetTap([this](const PointerEvent&) { return pushing_; });
+  KeyPresses::SetTap([this](std::string_view) { return pushing_; });
   playHook_ = engine_.AddHook(FrameStage::PlatformEvents, kPlayOrder, [this] { Play(false); });
   // The last thing of a frame: what came after its Input stage, then the stop after the last frame.
   endHook_ = engine_.AddHook(FrameStage::EndOfFrame, std::numeric_limits<int>::max(), [this] {
@@ -43,6 +45,7 @@ InputReplayer::InputReplayer(Engine& engine, InputRecording recording)
 
 InputReplayer::~InputReplayer() {
   Input::SetTap({});
+  KeyPresses::SetTap({});
   if (Engine::TryCurrent() == &engine_) {
     engine_.RemoveHook(playHook_);
     engine_.RemoveHook(endHook_);
@@ -62,7 +65,11 @@ void InputReplayer::Play(bool afterInput) {
       continue;
     }
     pushing_ = true;
-    Input::Push(e.pointer);
+    if (e.kind == InputRecording::EventKind::Key) {
+      KeyPresses::Raise(e.key);
+    } else {
+      Input::Push(e.pointer);
+    }
     pushing_ = false;
   }
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Plays an input recording (input_recording.hpp) into a run: each pointer event is pushed into Input at
 // the point of the frame it came in, in the PlatformEvents stage (where the autoplay bot's taps enter)
-// or, for what came after the frame's Input stage, at the very end of the frame; each screen change is
+// or, for what came after the frame's Input stage, at the very end of the frame; each key press is raised
+// through KeyPresses at the same points; each screen change is
 // made as the platform made it (the screen's size and safe area, then Resized). After the recording's
 // last frame the engine is asked to stop (Engine::RequestStop).
 //
-// While it lives, Input takes pointer events from it alone: a window's live mouse and touches (and the
-// cancels of a focus loss) are refused, so that a replay in a window plays what was recorded and nothing
-// else. Only one recorder or replayer taps Input at a time.
+// While it lives, Input and KeyPresses take events from it alone: a window's live mouse, touches and keys
+// (and the cancels of a focus loss) are refused, so that a replay in a window plays what was recorded and
+// nothing else. Only one recorder or replayer taps them at a time.
 
 #include "engine/core/engine.hpp"
 #include "engine/platform/input_recording.hpp"
@@ -16,7 +17,7 @@ namespace engine {
 
 class InputReplayer {
  public:
-  // Throws std::runtime_error when Input already has a tap.
+  // Throws std::runtime_error when Input or KeyPresses already has a tap.
   InputReplayer(Engine& engine, InputRecording recording);
   ~InputReplayer();
   InputReplayer(const InputReplayer&) = delete;

@@ -235,9 +235,9 @@ InputSession::Outcome InputSession::Finish() {
       engine::Log::Info("Replay: the final state is the recorded one.");
     } else {
       out.code = 1;
-      out.failure = "the replay of '" + file_.string() + "' ended in another state than its recording: recorded '" +
-                    end->finalState + "', replayed '" + out.finalState + "'";
-      engine::Log::Error("Replay: " + out.failure);
+      const std::string both = "recorded '" + end->finalState + "', replayed '" + out.finalState + "'";
+      out.failure = "the replay of '" + file_.string() + "' ended in another state than its recording: " + both;
+      engine::Log::Error("Replay: the final state is not the recorded one: " + both);
     }
     replayer_.reset();
   }

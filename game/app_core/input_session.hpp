@@ -1,5 +1,5 @@
 #pragma once
-// --record FILE and --replay FILE for a whole game run (the format: docs/input-recording.md).
+// --record FILE and --replay FILE for a whole game run (the format: docs/replay-format.md).
 //
 // A recording writes what the run starts from (seed, content digest, screen, frame step, saved
 // progress) and then every pointer event and screen change with its frame, whether a player or the

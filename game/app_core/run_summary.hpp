@@ -1,10 +1,14 @@
 #pragma once
 // A run's final state in one line, to tell whether a replay ended where its recording did:
 //
-//   Final state: frame 1200, rounds started 1, won 1, lost 0, level 2
+//   Final state: frame 1200, rounds started 1, won 0, lost 0, level 0, enemies alive 2 of 2,
+//                hero at (-2, 6.7001243, 6) on 'PerchBeam', camera (12.345, 187.5)
 //
 // The frames run, the rounds started, won and lost during the run (MGame's signals), the saved level
-// (MData), then whatever parts the gameplay adds while it exists (AddPart: the hero's position, ...).
+// (MData), the level in play (MWorld): its enemies alive, the hero's position (every float in its
+// shortest exact form, so equal text is equal bits), dead or alive, and the perch he clings to; the
+// camera's orbit angles (pitch, yaw: every drag turns them); then whatever parts other gameplay adds
+// while it exists (AddPart).
 // Every number is one the same seed, content and input make again, so two lines compare as text.
 
 #include <functional>
@@ -15,7 +19,9 @@
 
 namespace game {
 
+class MCamera;
 class MData;
+class MWorld;
 
 class RunSummary {
  public:
@@ -41,6 +47,8 @@ class RunSummary {
   engine::Disposable roundsStarted_;
   engine::Disposable roundsFinished_;
   engine::Ref<MData> data_;
+  engine::Ref<MWorld> world_;
+  engine::Ref<MCamera> camera_;
   int started_ = 0;
   int won_ = 0;
   int lost_ = 0;

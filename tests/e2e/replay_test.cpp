@@ -1,6 +1,7 @@
-// --record and --replay through the real executable, headless: a bot's run recorded and replayed to the
-// same final state; what a replay says when it is given other content, another seed or other progress;
-// recordings that are cut short, damaged or cannot be written.
+// --record and --replay through the real executable, headless: a bot's round (play pressed, rope shots
+// from perch to perch) recorded and replayed to the same final state, hero position to the bit; what a
+// replay says when it is given other content, another seed or other progress; recordings that are cut
+// short, damaged or cannot be written.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -70,12 +71,19 @@ class Replay : public ::testing::Test {
 };
 
 TEST_F(Replay, ARecordedBotRunReplaysToTheSameFinalState) {
-  // The bot pressed play: the recording holds its taps, and the final state counts the round.
+  // The bot pressed play, then fired the rope from perch to perch: the recording holds its taps and
+  // drags, and the final state counts the round and says where the hero ended.
   const std::string text = ReadFile(recording_);
   EXPECT_EQ(text.rfind("corvane-input-recording 1\nseed 7\ncontent ", 0), 0u) << text;
   EXPECT_FALSE(LinesWith(*recordLog_, "Autoplay: tap at").empty()) << *recordLog_;
-  EXPECT_FALSE(LinesWith(text, " down 0 ").empty()) << text;
-  EXPECT_NE(RecordedFinalState().find("rounds started 1,"), std::string::npos) << RecordedFinalState();
+  EXPECT_GE(LinesWith(*recordLog_, "Autoplay: rope shot at 'Perch").size(), 3u) << *recordLog_;
+  EXPECT_FALSE(LinesWith(text, " down ").empty()) << text;
+  EXPECT_GE(LinesWith(text, " move ").size(), 50u) << text;
+  const std::string state = RecordedFinalState();
+  EXPECT_NE(state.find(", rounds started 1,"), std::string::npos) << state;
+  EXPECT_NE(state.find(", hero at ("), std::string::npos) << state;
+  EXPECT_NE(state.find(") on 'Perch"), std::string::npos) << state;
+  EXPECT_NE(state.find(", camera ("), std::string::npos) << state;
   // The end line holds what the run printed.
   EXPECT_NE(text.find("\nend 1200 " + RecordedFinalState() + "\n"), std::string::npos) << text;
 
@@ -110,17 +118,19 @@ TEST_F(Replay, AReplayThatEndsInAnotherStateFailsAndSaysBoth) {
     if (line.find(" down ") == std::string::npos && line.find(" up ") == std::string::npos) text += line + "\n";
   const fs::path edited = scratch.path() / "no-taps.rec";
   Write(edited, text);
-  std::string replayed = RecordedFinalState();
-  replayed.replace(replayed.find("rounds started 1"), 16, "rounds started 0");
 
-  const ProgramRun r = Play(edited, {});
+  std::string log;
+  const ProgramRun r = Play(edited, {}, &log);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(LinesStartingWith(r.out, "Final state: "), std::vector<std::string>{replayed}) << r.out;
+  const std::vector<std::string> replayed = LinesStartingWith(r.out, "Final state: ");
+  ASSERT_EQ(replayed.size(), 1u) << r.out;
+  EXPECT_NE(replayed[0].find(", rounds started 0,"), std::string::npos) << replayed[0];
+  const std::string both = "recorded '" + RecordedFinalState() + "', replayed '" + replayed[0] + "'";
   EXPECT_NE(r.err.find("corvane-game: the replay of '" + edited.string() +
-                       "' ended in another state than its recording: recorded '" + RecordedFinalState() +
-                       "', replayed '" + replayed + "'\n"),
+                       "' ended in another state than its recording: " + both + "\n"),
             std::string::npos)
       << r.err;
+  EXPECT_EQ(LinesWith(log, "[error] Replay: the final state is not the recorded one: " + both).size(), 1u) << log;
 }
 
 // Each row: flags that make the replay start from something else than the recording did, and the

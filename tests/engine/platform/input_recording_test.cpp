@@ -41,6 +41,7 @@ void ExpectSameEvents(const InputRecording& a, const InputRecording& b) {
     EXPECT_EQ(x.pointer.phase, y.pointer.phase);
     EXPECT_EQ(x.pointer.pointerId, y.pointer.pointerId);
     EXPECT_EQ(x.pointer.position, y.pointer.position);
+    EXPECT_EQ(x.key, y.key);
     EXPECT_EQ(x.screen, y.screen);
   }
 }
@@ -56,6 +57,8 @@ TEST(InputRecordingTest, ReadsEveryKindOfLine) {
                                   "112\tup  0 270 280.5\n"    // any run of blanks separates
                                   "140 move -1 -3.25 1e3\n"
                                   "140+ cancel 2 0 0\n"
+                                  "200 key Escape\n"
+                                  "201+ key AC\\x20Back\n"
                                   "300 screen 1080 1920 0 60 1080 1800\n"
                                   "end 1200 Final state: frame 1200, rounds started 1\n"
                                   "# after the end, comments only\n");
@@ -68,7 +71,7 @@ TEST(InputRecordingTest, ReadsEveryKindOfLine) {
   EXPECT_EQ(r.header.preferences[0], (InputRecording::Preference{"Level", std::int32_t{3}}));
   EXPECT_EQ(r.header.preferences[1], (InputRecording::Preference{"Volume", 0.5f}));
   EXPECT_EQ(r.header.preferences[2], (InputRecording::Preference{"Name", std::string("two  words")}));
-  ASSERT_EQ(r.events.size(), 5u);
+  ASSERT_EQ(r.events.size(), 7u);
   EXPECT_EQ(r.events[0].frame, 112);
   EXPECT_EQ(r.events[0].pointer.phase, PointerPhase::Down);
   EXPECT_EQ(r.events[0].pointer.pointerId, 0);
@@ -81,8 +84,12 @@ TEST(InputRecordingTest, ReadsEveryKindOfLine) {
   EXPECT_EQ(r.events[3].frame, 140);
   EXPECT_TRUE(r.events[3].afterInput);
   EXPECT_FALSE(r.events[2].afterInput);
-  EXPECT_EQ(r.events[4].kind, InputRecording::EventKind::Screen);
-  EXPECT_EQ(r.events[4].screen, (RecordedScreen{1080, 1920, {0, 60, 1080, 1800}}));
+  EXPECT_EQ(r.events[4].kind, InputRecording::EventKind::Key);
+  EXPECT_EQ(r.events[4].key, "Escape");
+  EXPECT_EQ(r.events[5].key, "AC Back");
+  EXPECT_TRUE(r.events[5].afterInput);
+  EXPECT_EQ(r.events[6].kind, InputRecording::EventKind::Screen);
+  EXPECT_EQ(r.events[6].screen, (RecordedScreen{1080, 1920, {0, 60, 1080, 1800}}));
   ASSERT_TRUE(r.end);
   EXPECT_EQ(*r.end, (InputRecording::End{1200, "Final state: frame 1200, rounds started 1"}));
 }
@@ -167,8 +174,8 @@ TEST(InputRecordingTest, RefusesEachKindOfBadLineWithItsPlaceAndWhatWasExpected)
       {"before input after after", h + "9+ down 0 1 1\n9 up 0 1 1\n",
        "rec.txt:7: expected a frame of 9+ or later (frames never go back), found '9'"},
       {"unknown kind", h + "5 tap 0 1 1\n",
-       "rec.txt:6: expected the event's kind (down, move, up, cancel or screen), found 'tap'"},
-      {"no kind", h + "5\n", "rec.txt:6: expected the event's kind (down, move, up, cancel or screen), found the end of the line"},
+       "rec.txt:6: expected the event's kind (down, move, up, cancel, key or screen), found 'tap'"},
+      {"no kind", h + "5\n", "rec.txt:6: expected the event's kind (down, move, up, cancel, key or screen), found the end of the line"},
       {"pointer below the mouse", h + "5 down -2 1 1\n",
        "rec.txt:6: expected the pointer, -1 for the mouse or 0 and up for fingers, found '-2'"},
       {"position not finite", h + "5 move 0 inf 1\n",
@@ -177,6 +184,9 @@ TEST(InputRecordingTest, RefusesEachKindOfBadLineWithItsPlaceAndWhatWasExpected)
        "rec.txt:6: expected the pointer's y, a finite number of pixels, found the end of the line"},
       {"junk after the position", h + "5 move 0 1 2 3\n",
        "rec.txt:6: expected the end of the line after the position, found '3'"},
+      {"key without a name", h + "5 key\n", "rec.txt:6: expected the key's name after 'key', found the end of the line"},
+      {"key with two names", h + "5 key Left Shift\n",
+       "rec.txt:6: expected the end of the line after the key's name, found 'Shift'"},
       {"screen event outside", h + "5 screen 100 100 0 0 200 100\n",
        "rec.txt:6: expected a safe area inside the 100 x 100 screen"},
       {"end before the last event", h + "9 down 0 1 1\nend 8\n",
@@ -228,6 +238,12 @@ TEST(InputRecordingTest, WhatIsWrittenReadsBackTheSame) {
   r.events.push_back(pointer(0, true, PointerPhase::Down, Vec2(0.1f, -7.000001f)));
   r.events.push_back(pointer(1, false, PointerPhase::Move, Vec2(1e-30f, 3e30f)));
   r.events.push_back(pointer(1, true, PointerPhase::Up, Vec2(-0.f, 0.f)));
+  InputRecording::Event key;
+  key.frame = 1;
+  key.afterInput = true;
+  key.kind = InputRecording::EventKind::Key;
+  key.key = "AC Back\\";
+  r.events.push_back(key);
   InputRecording::Event screen;
   screen.frame = 2147483647;
   screen.kind = InputRecording::EventKind::Screen;

@@ -13,6 +13,7 @@
 #include "engine/platform/input_recorder.hpp"
 #include "engine/platform/input_recording.hpp"
 #include "engine/platform/input_replayer.hpp"
+#include "engine/platform/key_presses.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/platform/window_events.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -46,14 +47,22 @@ class Listener {
     resizes_ = WindowEvents::Subscribe([this](WindowEvent e) {
       if (e == WindowEvent::Resized) resizes.push_back({Time::frameCount(), Screen::width(), Screen::height()});
     });
+    keys_ = KeyPresses::Subscribe([this](std::string_view key) {
+      keys.push_back(std::to_string(Time::frameCount()) + " " + std::string(key));
+    });
   }
-  ~Listener() { WindowEvents::Unsubscribe(resizes_); }
+  ~Listener() {
+    WindowEvents::Unsubscribe(resizes_);
+    KeyPresses::Unsubscribe(keys_);
+  }
   std::vector<Delivery> deliveries;
   std::vector<Vec2> lastPositions;
   std::vector<std::vector<int>> resizes;
+  std::vector<std::string> keys;
 
  private:
   WindowEvents::ListenerId resizes_;
+  KeyPresses::ListenerId keys_;
 };
 
 std::string Slurp(const fs::path& file) {
@@ -85,7 +94,7 @@ class InputReplayTest : public ::testing::Test {
   }
   // The run under test: a player who drags (pushed before the Input stage, like the window), a mouse
   // hover between frames (moves only lastPosition), a tap pushed after the Input stage (delivered the
-  // next frame), a screen change, and a second finger.
+  // next frame), the back key, a screen change, and a second finger.
   static void Play(Engine& engine) {
     engine.AddHook(FrameStage::PlatformEvents, 0, [] {
       switch (Time::frameCount()) {
@@ -93,6 +102,7 @@ class InputReplayTest : public ::testing::Test {
         case 3: Input::PointerMove(Vec2(15, 40), 0); Input::PointerDown(Vec2(300, 300), 1); break;
         case 4: Input::PointerMove(Vec2(18, 41), 0); break;
         case 5: Input::PointerUp(Vec2(18, 41), 0); Input::PointerUp(Vec2(301, 300), 1); break;
+        case 6: KeyPresses::Raise("Escape"); break;
         case 7:
           Screen::SetSize(600, 800);
           WindowEvents::Raise(WindowEvent::Resized);
@@ -117,6 +127,7 @@ TEST_F(InputReplayTest, AReplayDeliversWhatTheRecordedRunDeliveredAtTheSameFrame
   std::vector<Delivery> deliveries;
   std::vector<Vec2> lastPositions;
   std::vector<std::vector<int>> resizes;
+  std::vector<std::string> keys;
   {
     Engine engine;
     Listener l(engine);
@@ -127,6 +138,7 @@ TEST_F(InputReplayTest, AReplayDeliversWhatTheRecordedRunDeliveredAtTheSameFrame
     deliveries = l.deliveries;
     lastPositions = l.lastPositions;
     resizes = l.resizes;
+    keys = l.keys;
   }
   const struct {
     std::vector<Delivery>& deliveries;
@@ -160,6 +172,8 @@ TEST_F(InputReplayTest, AReplayDeliversWhatTheRecordedRunDeliveredAtTheSameFrame
   EXPECT_EQ(replayed.lastPositions, recorded.lastPositions);
   EXPECT_EQ(replayed.resizes, recorded.resizes);
   EXPECT_EQ(replayed.resizes, (std::vector<std::vector<int>>{{7, 600, 800}}));
+  EXPECT_EQ(replayed.keys, keys);
+  EXPECT_EQ(replayed.keys, std::vector<std::string>{"6 Escape"});
 }
 
 TEST_F(InputReplayTest, WhileReplayingInputTakesNothingButTheRecording) {
@@ -173,8 +187,13 @@ TEST_F(InputReplayTest, WhileReplayingInputTakesNothingButTheRecording) {
   Engine engine;
   {
     InputReplayer replayer(engine, r);
-    // A live mouse (the window's) or a second tap source.
+    // A live mouse or keyboard (the window's), or a second tap source.
     EXPECT_FALSE(Input::PointerDown(Vec2(5, 5)));
+    int heard = 0;
+    const KeyPresses::ListenerId keys = KeyPresses::Subscribe([&](std::string_view) { ++heard; });
+    KeyPresses::Raise("Escape");
+    KeyPresses::Unsubscribe(keys);
+    EXPECT_EQ(heard, 0);
     EXPECT_THROW((InputRecorder{engine, file_, SomeHeader()}), std::runtime_error);
     EXPECT_THROW((InputReplayer{engine, r}), std::runtime_error);
     engine.RunFrames(2);
@@ -184,6 +203,7 @@ TEST_F(InputReplayTest, WhileReplayingInputTakesNothingButTheRecording) {
     EXPECT_TRUE(Input::IsDown(0));
   }
   EXPECT_FALSE(Input::HasTap());
+  EXPECT_FALSE(KeyPresses::HasTap());
   EXPECT_TRUE(Input::PointerDown(Vec2(5, 5)));
 }
 
