@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,38 @@ TEST_F(Replay, AReplayThatEndsInAnotherStateFailsAndSaysBoth) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(LinesWith(log, "[error] Replay: the final state is not the recorded one: " + both).size(), 1u) << log;
+}
+
+TEST_F(Replay, LongerDragsEndElsewhereAndAreCaught) {
+  // Every drag of the bot a quarter longer sideways: the same round, the same taps, other aims (a drag
+  // only shifted would turn the camera by the same deltas, and the aim assist snaps to the same perch).
+  // The hero's position and the camera are in the final state for this: the round counts alone match.
+  std::string text;
+  int moved = 0;
+  for (const std::string& line : LinesWith(ReadFile(recording_), "")) {
+    const std::size_t at = line.find(" move ");
+    if (at == std::string::npos) {
+      text += line + "\n";
+      continue;
+    }
+    std::istringstream fields(line.substr(at + 6));
+    int id = 0;
+    float x = 0, y = 0;
+    ASSERT_TRUE(fields >> id >> x >> y) << line;
+    text += line.substr(0, at) + " move " + std::to_string(id) + " " + std::to_string(x * 1.25f) + " " +
+            std::to_string(y) + "\n";
+    ++moved;
+  }
+  ASSERT_GE(moved, 50) << text;
+  const fs::path edited = scratch.path() / "longer-drags.rec";
+  Write(edited, text);
+
+  const ProgramRun r = Play(edited, {});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const std::vector<std::string> replayed = LinesStartingWith(r.out, "Final state: ");
+  ASSERT_EQ(replayed.size(), 1u) << r.out;
+  EXPECT_NE(replayed[0], RecordedFinalState());
+  EXPECT_NE(replayed[0].find(", rounds started 1,"), std::string::npos) << replayed[0];
 }
 
 // Each row: flags that make the replay start from something else than the recording did, and the
