@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +79,18 @@ InputRecording::Header SomeHeader() {
   h.contentDigest = "0123456789abcdef";
   h.screen = {Screen::width(), Screen::height(), Screen::safeArea()};
   return h;
+}
+
+// A recording of one finger's touch at `frame`, ending at `end` (none: cut short).
+InputRecording OneTouch(int frame, std::optional<int> end) {
+  InputRecording r;
+  r.header = SomeHeader();
+  InputRecording::Event e;
+  e.frame = frame;
+  e.pointer = {PointerPhase::Down, 0, Vec2(1, 1), Vec2(0.f)};
+  r.events.push_back(e);
+  if (end) r.end = InputRecording::End{*end, ""};
+  return r;
 }
 
 class InputReplayTest : public ::testing::Test {
@@ -177,13 +190,7 @@ TEST_F(InputReplayTest, AReplayDeliversWhatTheRecordedRunDeliveredAtTheSameFrame
 }
 
 TEST_F(InputReplayTest, WhileReplayingInputTakesNothingButTheRecording) {
-  InputRecording r;
-  r.header = SomeHeader();
-  InputRecording::Event e;
-  e.frame = 2;
-  e.pointer = {PointerPhase::Down, 0, Vec2(1, 1), Vec2(0.f)};
-  r.events.push_back(e);
-  r.end = InputRecording::End{3, ""};
+  const InputRecording r = OneTouch(2, 3);
   Engine engine;
   {
     InputReplayer replayer(engine, r);
@@ -218,12 +225,7 @@ TEST_F(InputReplayTest, AReplayThatEndsAtFrameZeroStopsAtOnce) {
 }
 
 TEST_F(InputReplayTest, ACutShortRecordingPlaysToItsLastEvent) {
-  InputRecording r;
-  r.header = SomeHeader();
-  InputRecording::Event e;
-  e.frame = 4;
-  e.pointer = {PointerPhase::Down, 0, Vec2(1, 1), Vec2(0.f)};
-  r.events.push_back(e);
+  const InputRecording r = OneTouch(4, std::nullopt);
   Engine engine;
   InputReplayer replayer(engine, r);
   EXPECT_EQ(replayer.lastFrame(), 4);
