@@ -1,9 +1,10 @@
 #pragma once
 // Internal to engine/physics: the Bullet side of the components (slots) and glm <-> Bullet conversions.
-// Only the module's .cpp files include it; public headers stay free of Bullet.
+// Only the module's .cpp files and internal headers include it; public headers stay free of Bullet.
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,9 @@ inline const Owner* OwnerOf(const btCollisionObject* o) {
 struct ColliderSlot {
   Owner owner;
   bool registered = false;
+  // The world's count of joins when this collider last joined it (AddCollider): what one step reports
+  // is ordered by it, not by address, so that every run and build agrees.
+  std::uint64_t joinOrder = 0;
   std::unique_ptr<btCollisionShape> shape;
   Vec3 shapeScale{0.f};
   bool shapeDirty = true;

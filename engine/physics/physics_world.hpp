@@ -8,6 +8,11 @@
 // once by exactly dt; simulated bodies write their transforms (parents before children); joints project;
 // then trigger overlaps are gathered and each new pair's OnTriggerEnter is delivered, once per entry, to
 // the behaviours of both objects (a pair needs a Rigidbody on at least one side, and layers that collide).
+//
+// The entries of one step arrive in the order their colliders joined the world (AddCollider: enabled on
+// an active object; enabled again, it joins anew): pairs by their earlier-joined collider, then by the
+// later, so a collider hears of what it met in that step in the order those joined. Within a pair the
+// trigger's side is told first (the earlier-joined side when both or neither are triggers).
 
 #include <cstdint>
 #include <memory>
@@ -88,7 +93,7 @@ class PhysicsWorld {
   void MarkStructureDirty() { structureDirty_ = true; }
   void RefreshBodySettings(Rigidbody& b);
 
-  struct Impl;  // Bullet objects (physics_world_impl.hpp)
+  struct Impl;  // Bullet's objects and the step's buffers (physics_world_impl.hpp, internal to the module)
   Impl& impl() { return *impl_; }
 
  private:

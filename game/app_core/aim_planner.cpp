@@ -63,7 +63,8 @@ Vec2 AimPlanner::TurnTo(const MCamera& camera, Vec2 angles) {
 Vec2 AimPlanner::DragFor(const MCamera& camera, Vec2 turn, float frameTime) {
   const CameraConfig* c = camera.Config();
   if (!c || frameTime <= 0.f) return Vec2(0.f);
-  const float perViewport = c->rotationSpeed * frameTime;
+  // A drag turns the camera by its length, whatever the frames it is spread over.
+  const float perViewport = c->rotationSpeed * MCamera::REFERENCE_FRAME_TIME;
   // Yaw grows with a rightward drag, pitch shrinks with an upward one.
   const float vx = turn.y / (c->inputSensitivity.y * perViewport);
   const float vy = -turn.x / (c->inputSensitivity.x * perViewport);

@@ -14,8 +14,8 @@ class AimPlanner {
   // The (pitch, yaw) that aims the camera's centre ray at `target`, for the camera's current orbit point
   // (walls that pull the camera in are not taken into account). Pitch within the config's limits.
   static engine::Vec2 AnglesToward(const MCamera& camera, const engine::Vec3& target);
-  // The pointer movement, in screen pixels, that turns the orbit by `turn` (pitch, yaw degrees) when
-  // spread over frames of `frameTime` unscaled seconds.
+  // The pointer movement, in screen pixels, that turns the orbit by `turn` (pitch, yaw degrees); the
+  // same over frames of any `frameTime` (unscaled seconds; 0 or less: no movement).
   static engine::Vec2 DragFor(const MCamera& camera, engine::Vec2 turn, float frameTime);
   // The (pitch, yaw) that points the camera, where it stands now, at `target`: what a closing
   // correction aims for (walls that pull the camera in are where they are).

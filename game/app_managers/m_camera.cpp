@@ -1,5 +1,6 @@
 #include "game/app_managers/m_camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/scene_object.hpp"
@@ -176,8 +177,16 @@ bool MCamera::ManualRotation() {
   if (!_isBlockControl) return false;
   const CameraConfig& c = *_cConfig;
   const Vec2 input(-(_inputDelta.y * c.inputSensitivity.x), _inputDelta.x * c.inputSensitivity.y);
-  if (input.x >= -0.1f && input.x <= 0.1f && input.y >= -0.1f && input.y <= 0.1f) return false;
-  _orbitAngles += input * c.rotationSpeed * engine::Time::unscaledDeltaTime();
+  // The delta is the pointer's movement over this frame, so multiplying it by this frame's time would
+  // turn a drag twice as far at half the frame rate (four times as far at 15 fps as on a 60 fps phone).
+  // The turn is taken per 60th of a second instead: at 60 fps this is the frame time itself, and at any
+  // other rate the same drag turns the view as far, and the dead zone stays one of drag speed.
+  const float dt = std::max(engine::Time::unscaledDeltaTime(), 1e-4f);
+  const Vec2 perReferenceFrame = input * (REFERENCE_FRAME_TIME / dt);
+  if (perReferenceFrame.x >= -0.1f && perReferenceFrame.x <= 0.1f && perReferenceFrame.y >= -0.1f &&
+      perReferenceFrame.y <= 0.1f)
+    return false;
+  _orbitAngles += input * c.rotationSpeed * REFERENCE_FRAME_TIME;
   _lastManualRotationTime = engine::Time::unscaledTime();
   return true;
 }

@@ -41,6 +41,8 @@ class MCamera final : public corvane::Manager<MCamera> {
   static constexpr float START_PITCH = 45.f;
   // The pitch every timed swing ends at, whatever it was asked for.
   static constexpr float SWING_PITCH = 30.f;
+  // A drag's turn is measured per this much time, whatever the frame rate (a phone's 60 fps frame).
+  static constexpr float REFERENCE_FRAME_TIME = 1.f / 60.f;
 
   engine::Camera* MainCamera() const { return _mainCamera.Get(); }
   // The camera's transform (taken from the main camera when not known yet).

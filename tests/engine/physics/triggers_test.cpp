@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,6 +149,65 @@ TEST_F(TriggersTest, WhatAHandlerThrowsIsLoggedAndTheOthersAreStillTold) {
       EXPECT_EQ(r.context, "") << "no context";
     }
   }
+}
+
+TEST_F(TriggersTest, EntriesOfOneStepArriveInTheOrderTheCollidersJoinedWhateverTheirAddresses) {
+  // Two gates overlapping one spot and three kinematic balls that reach it in the same step. Within each
+  // group the names go out in falling address order and the objects join in name order, so that an order
+  // by address would be the reverse of the join order.
+  const Vec3 spot{0, 0, 40};
+  std::vector<SceneObject*> gates, balls;
+  for (float size : {2.f, 3.f})
+    gates.push_back(&MakeBox(engine(), "", spot, Vec3(size), layers::kDefault, true));
+  for (int i = 0; i < 3; ++i)
+    balls.push_back(&MakeBall(engine(), "", spot + Vec3(10.f + 2.f * i, 0, 0), 0.25f, true));
+  std::sort(gates.begin(), gates.end(), [](SceneObject* x, SceneObject* y) {
+    return std::greater<const Collider*>()(x->GetComponent<BoxCollider>(), y->GetComponent<BoxCollider>());
+  });
+  std::sort(balls.begin(), balls.end(), [](SceneObject* x, SceneObject* y) {
+    return std::greater<const Collider*>()(x->GetComponent<SphereCollider>(),
+                                           y->GetComponent<SphereCollider>());
+  });
+  gates[0]->SetName("Gate1");
+  gates[1]->SetName("Gate2");
+  balls[0]->SetName("Early");
+  balls[1]->SetName("Mid");
+  balls[2]->SetName("Late");
+  for (SceneObject* o : {gates[0], gates[1], balls[0], balls[1], balls[2]}) {
+    o->AddComponent<TriggerProbe>();
+    o->SetActive(false);
+  }
+  for (SceneObject* o : {balls[0], gates[0], balls[1], gates[1], balls[2]}) o->SetActive(true);
+  Frames(2);
+  ASSERT_TRUE(TriggerProbe::Seen().empty());
+  for (SceneObject* b : balls) b->transform().SetPosition(spot);
+  Frames(2);
+  // Pairs by their earlier-joined collider, then the later (Early 1, Gate1 2, Mid 3, Gate2 4, Late 5); the
+  // trigger's side of each pair first.
+  EXPECT_EQ(TriggerProbe::Seen(), (std::vector<std::string>{
+                                      "Gate1 <- Early", "Early <- Gate1",  // 1-2
+                                      "Gate2 <- Early", "Early <- Gate2",  // 1-4
+                                      "Gate1 <- Mid", "Mid <- Gate1",      // 2-3
+                                      "Gate1 <- Late", "Late <- Gate1",    // 2-5
+                                      "Gate2 <- Mid", "Mid <- Gate2",      // 3-4
+                                      "Gate2 <- Late", "Late <- Gate2",    // 4-5
+                                  }));
+  // Enabled again, a collider joins anew: Early now comes last (6).
+  for (SceneObject* b : balls) b->transform().SetPosition(spot + Vec3(10, 0, 0));
+  Frames(2);
+  balls[0]->SetActive(false);
+  balls[0]->SetActive(true);
+  TriggerProbe::Seen().clear();
+  for (SceneObject* b : balls) b->transform().SetPosition(spot);
+  Frames(2);
+  EXPECT_EQ(TriggerProbe::Seen(), (std::vector<std::string>{
+                                      "Gate1 <- Mid", "Mid <- Gate1",      // 2-3
+                                      "Gate1 <- Late", "Late <- Gate1",    // 2-5
+                                      "Gate1 <- Early", "Early <- Gate1",  // 2-6
+                                      "Gate2 <- Mid", "Mid <- Gate2",      // 3-4
+                                      "Gate2 <- Late", "Late <- Gate2",    // 4-5
+                                      "Gate2 <- Early", "Early <- Gate2",  // 4-6
+                                  }));
 }
 
 TEST_F(TriggersTest, AKinematicBodyCarryingOnlyATriggerPassesThroughACrateAndTellsIt) {

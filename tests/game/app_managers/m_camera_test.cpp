@@ -408,5 +408,29 @@ TEST_F(CameraTest, TheShippedConfigTurnsHalfATurnForAFullWidthDrag) {
   Release();
 }
 
+// The turn follows the drag's length, not the frame rate: the same full-width drag, made at a phone's
+// 60 fps and at the 15 fps of a software renderer, turns the view equally far; and a drag too slow to
+// turn at one rate is too slow at the other.
+TEST_F(CameraTest, ADragTurnsTheViewAsFarAtAnyFrameRate) {
+  config_ = assets().Load<game::CameraConfig>("configs/camera.asset.json");
+  ASSERT_NE(config_, nullptr);
+  MCamera& m = Start();
+  m.SetIsBlockControl(true);
+  float turned[2] = {};
+  const double steps[2] = {1.0 / 60.0, 1.0 / 15.0};
+  for (int i = 0; i < 2; ++i) {
+    engine().SetSimulatedStep(steps[i]);
+    Press({10.f, Centre().y});
+    MoveBy({12.f, 0.f});
+    const float yaw = m.OrbitAngles().y;
+    MoveBy({static_cast<float>(kWidth) - 24.f, 0.f}, i == 0 ? 40 : 10);
+    turned[i] = m.OrbitAngles().y - yaw;
+    Release();
+    MoveBy({0.f, 0.f});
+  }
+  EXPECT_NEAR(turned[0], 180.f * (kWidth - 24.f) / kWidth, 1.f);
+  EXPECT_NEAR(turned[1], turned[0], 1.f);
+}
+
 }  // namespace
 }  // namespace gametest

@@ -1,6 +1,6 @@
 // The autoplay bot plays a round the way a player does, through pointer events only: it starts the
 // round from the menu, then aims at perches and fires the rope, jumping from perch to perch, at a
-// phone's frame rate and at a slow machine's alike (drags turn the camera by frame time).
+// phone's frame rate and at a slow machine's alike.
 #include <gtest/gtest.h>
 
 #include <memory>
