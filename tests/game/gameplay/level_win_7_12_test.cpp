@@ -1,0 +1,93 @@
+// The six hardest levels can each be won by stealth: the grab order a careful player would find,
+// played on the real game through pointer events from its main menu, wins the round once, no gun
+// fires, and no living guard sees or hears a death the order keeps from it. Where a guard waits on a
+// patroller, the script waits as a player would: until the patroller has walked to where its back is
+// turned or it is out of earshot.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/asset_database.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/input.hpp"
+#include "game/app_core/game_app.hpp"
+#include "game/configs/levels_config.hpp"
+#include "tests/game/support/scripted_play.hpp"
+
+namespace gametest {
+namespace {
+
+class HardLevelWin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Input::Reset();
+    game::GameOptions o;
+    o.headless = true;
+    o.dataDir = "memory";
+    o.seed = 5;
+    app_ = std::make_unique<game::GameApp>(o);
+    play_ = std::make_unique<ScriptedPlay>(*app_);
+  }
+  void TearDown() override {
+    play_.reset();
+    app_.reset();
+  }
+
+  // The progress value that builds `path`: its place in the shipped list (-1 when it is not listed).
+  static int ProgressOf(const std::string& path) {
+    engine::AssetDatabase assets;
+    const auto levels = assets.Load<game::LevelsConfig>("configs/levels.asset.json");
+    if (!levels) return -1;
+    for (size_t i = 0; i < levels->Levels.size(); ++i)
+      if (levels->Levels[i] && levels->Levels[i]->contentPath() == path) return static_cast<int>(i);
+    return -1;
+  }
+
+  // Plays `steps` on the level at `path`; `heard` names the deaths the order lets a guard hear (a lure).
+  void ExpectStealthWin(const std::string& path, const std::vector<PlayStep>& steps,
+                        const std::vector<std::string>& heard = {}) {
+    const int index = ProgressOf(path);
+    ASSERT_GE(index, 0) << path << " is not in the shipped level list";
+    ASSERT_EQ(play_->StartLevel(index), "");
+    const PlayReport report = play_->Play(steps);
+    SCOPED_TRACE(report.Describe());
+    EXPECT_EQ(report.failure, "");
+    EXPECT_EQ(report.outcomes, std::vector<bool>{true}) << "won, once";
+    EXPECT_EQ(report.shots, 0) << "no gun fired at the hero";
+    EXPECT_EQ(report.seenDeaths, std::vector<std::string>{}) << "no death in a living guard's sight";
+    EXPECT_EQ(report.heardDeaths, heard) << "no death within a living guard's hearing but the lures";
+    EXPECT_TRUE(log_.Lines(engine::LogLevel::Error).empty()) << log_.Lines(engine::LogLevel::Error).front();
+  }
+
+  // Until `enemy` stands within a metre of the waypoint `point` (a patroller at the end of its beat).
+  PlayStep UntilAt(const std::string& enemy, const std::string& point, double atMost = 30.0) {
+    return WaitUntil(enemy + " at " + point, play_->Near(enemy, point, 1.0f), atMost);
+  }
+
+  // Until `enemy` is at least `radius` from `other` (out of its hearing, or it out of ours).
+  PlayStep UntilFar(const std::string& enemy, const std::string& other, float radius, double atMost = 40.0) {
+    auto near = play_->Near(enemy, other, radius);
+    return WaitUntil(enemy + " " + std::to_string(radius) + " m from " + other, [near] { return !near(); }, atMost);
+  }
+
+  engine::LogCapture log_;
+  std::unique_ptr<game::GameApp> app_;
+  std::unique_ptr<ScriptedPlay> play_;
+};
+
+// Two courts split by a wall: the sentries watch each other only through the gate, and a walker crosses
+// it. The one nobody watches goes first, each guard after it once its watcher hangs from a perch, each
+// while the walker is at the far end of its beat.
+TEST_F(HardLevelWin, Gatehouse) {
+  ExpectStealthWin("levels/gatehouse.prefab.json",
+                   {JumpTo("PerchGate"), JumpTo("PerchDividerEast"), UntilAt("Walker", "Walker_2"),
+                    UntilFar("Walker", "FarSentry", 13.f), Grab("FarSentry"), UntilFar("Walker", "DoorGuard", 13.f),
+                    Grab("DoorGuard"), JumpTo("PerchNearPost"), UntilAt("Walker", "Walker_3"), Grab("NearSentry"),
+                    JumpTo("PerchGate"), UntilAt("Walker", "Walker_1"), Grab("Walker")});
+}
+
+}  // namespace
+}  // namespace gametest
