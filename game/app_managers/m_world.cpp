@@ -107,6 +107,9 @@ engine::Task<> MWorld::LoadLevel() {
     level = GetLevel(0);
   }
 
+  // The old level's mesh goes first: the new level's agents register as it is built and would otherwise
+  // be placed on the old ground (and warned about wherever the two differ) until its own is built.
+  engine::NavMesh::Clear();
   engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::math::Identity());
   LevelData* levelData = root.GetComponent<LevelData>();
   if (!levelData) {

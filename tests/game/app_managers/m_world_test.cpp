@@ -238,8 +238,8 @@ TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt
 TEST_F(MWorldTest, TheShippedListLoopsItsLastThreeLevelsOnceAllAreWon) {
   game::MWorld& w = World();
   const std::vector<std::pair<int, std::string>> progressToLevel = {
-      {0, "Training"},  {1, "Courtyard"}, {2, "Warehouse"}, {3, "Colonnade"}, {4, "Yard"},
-      {5, "Warehouse"}, {6, "Colonnade"}, {7, "Yard"},      {8, "Warehouse"}};
+      {0, "Training"}, {1, "Courtyard"}, {2, "Warehouse"}, {3, "Colonnade"}, {4, "Yard"},     {5, "Gatehouse"},
+      {6, "Barracks"}, {7, "Warehouse"}, {8, "Colonnade"}, {9, "Yard"},      {10, "Warehouse"}};
   for (const auto& [progress, name] : progressToLevel) {
     Data().Level = progress;
     Load(w);

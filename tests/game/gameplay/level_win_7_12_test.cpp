@@ -89,5 +89,16 @@ TEST_F(HardLevelWin, Gatehouse) {
                     JumpTo("PerchGate"), UntilAt("Walker", "Walker_1"), Grab("Walker")});
 }
 
+// Rooms off a corridor: walls block sight but doorways line up, so sentries watch each other across the
+// corridor, and the orderly who walks it hears every room. The orderly goes first, where no doorway shows
+// it; then each sentry before the one it watches.
+TEST_F(HardLevelWin, Barracks) {
+  ExpectStealthWin("levels/barracks.prefab.json",
+                   {JumpTo("PerchSouthWest"), JumpTo("PerchSouthEast"), UntilAt("Orderly", "Orderly_2"), Grab("Orderly"),
+                    Grab("SentrySouth"), JumpTo("PerchSouthWest"), Grab("SentrySouthWest"), JumpTo("PerchNorthWest"),
+                    Grab("SentryNorthWest"), JumpTo("PerchNorthEast"), Grab("SentryNorth"), Grab("SentryNorthEast"),
+                    JumpTo("PerchSouthEast"), Grab("SentrySouthEast")});
+}
+
 }  // namespace
 }  // namespace gametest
