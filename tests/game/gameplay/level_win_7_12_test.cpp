@@ -100,5 +100,16 @@ TEST_F(HardLevelWin, Barracks) {
                     JumpTo("PerchSouthEast"), Grab("SentrySouthEast")});
 }
 
+// Three towers above a yard: a guard up high does not see the ground below, and the ground does not see
+// up to him, so the towers and the yard are two watches, joined only by what the yardman hears. He goes
+// first, at the far corner of his round; then each tower guard before the one it watches, and the gate
+// guard before the guard on the crate.
+TEST_F(HardLevelWin, Watchtowers) {
+  ExpectStealthWin("levels/watchtowers.prefab.json",
+                   {JumpTo("PerchWest"), UntilAt("Yardman", "Yardman_1"), Grab("Yardman"), Grab("TowerWestGuard"),
+                    JumpTo("PerchNorthWest"), JumpTo("PerchNorth"), Grab("TowerEastGuard"), Grab("GateGuard"),
+                    Grab("CrateGuard"), JumpTo("PerchNorthEast"), JumpTo("PerchEast"), Grab("TowerSouthGuard")});
+}
+
 }  // namespace
 }  // namespace gametest
