@@ -111,5 +111,16 @@ TEST_F(HardLevelWin, Watchtowers) {
                     Grab("CrateGuard"), JumpTo("PerchNorthEast"), JumpTo("PerchEast"), Grab("TowerSouthGuard")});
 }
 
+// A hall of pillars whose lanes carry sight: eight sentries each watch the next along a lane, one chain
+// from the south-west corner to the north, and a runner in the middle lane hears the inner four. The
+// runner goes at the far end of his lane, then the chain from the one guard nobody watches.
+TEST_F(HardLevelWin, Crossfire) {
+  ExpectStealthWin("levels/crossfire.prefab.json",
+                   {JumpTo("PerchWestSouth"), UntilAt("Runner", "Runner_2", 45.0), Wait(1.0), Grab("Runner"), Grab("SouthWestGuard"),
+                    Grab("SouthGuard"), Grab("InnerSouthWestGuard"), JumpTo("PerchCentreSouth"), Grab("InnerSouthEastGuard"),
+                    JumpTo("PerchCentreMiddle"), Grab("InnerNorthEastGuard"), Grab("InnerNorthWestGuard"),
+                    JumpTo("PerchCentreNorth"), Grab("NorthGuard"), Grab("NorthEastGuard")});
+}
+
 }  // namespace
 }  // namespace gametest
