@@ -122,5 +122,19 @@ TEST_F(HardLevelWin, Crossfire) {
                     JumpTo("PerchCentreNorth"), Grab("NorthGuard"), Grab("NorthEastGuard")});
 }
 
+// A cloister walk round a walled garth. The two north guards watch each other, so neither can go first;
+// the novice beside one of them is the lure: his death is heard, the guard who hears it walks over to
+// look and turns his back on the other. A monk walks the west and south walks and sees along them.
+TEST_F(HardLevelWin, Cloister) {
+  ExpectStealthWin("levels/cloister.prefab.json",
+                   {JumpTo("PerchGarthSouthWest"), JumpTo("PerchGarthNorthWest"), Grab("Novice"), Wait(6.0),
+                    JumpTo("PerchGarthNorthEast"), Grab("NorthEastGuard"), JumpTo("PerchGarthNorthWest"),
+                    UntilFar("Monk", "NorthWestGuard", 12.5f), Grab("NorthWestGuard"), JumpTo("PerchGarthSouthWest"),
+                    JumpTo("PerchGarthSouthEast"), Grab("FountainGuard"), Grab("EastGuard"), UntilAt("Monk", "Monk_1", 40.0),
+                    Grab("SouthGuard"), JumpTo("PerchGarthSouthWest"), UntilAt("Monk", "Monk_2", 40.0), Wait(1.0),
+                    Grab("Monk")},
+                   {"Novice"});
+}
+
 }  // namespace
 }  // namespace gametest
