@@ -235,11 +235,12 @@ TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt
   EXPECT_EQ(engine().activeScene().FindComponents<game::LevelData>().size(), 1u);
 }
 
-TEST_F(MWorldTest, TheShippedListLoopsItsLastThreeLevelsOnceAllAreWon) {
+TEST_F(MWorldTest, TheShippedListLoopsAllButTheTwoIntroductionsOnceAllAreWon) {
   game::MWorld& w = World();
   const std::vector<std::pair<int, std::string>> progressToLevel = {
-      {0, "Training"}, {1, "Courtyard"}, {2, "Warehouse"}, {3, "Colonnade"}, {4, "Yard"},     {5, "Gatehouse"},
-      {6, "Barracks"}, {7, "Warehouse"}, {8, "Colonnade"}, {9, "Yard"},      {10, "Warehouse"}};
+      {0, "Training"},   {1, "Courtyard"},  {2, "Warehouse"},    {3, "Colonnade"}, {4, "Yard"},
+      {5, "Gatehouse"},  {6, "Barracks"},   {7, "Watchtowers"},  {8, "Crossfire"}, {9, "Cloister"},
+      {10, "Citadel"},   {11, "Warehouse"}, {12, "Colonnade"},   {19, "Citadel"},  {20, "Warehouse"}};
   for (const auto& [progress, name] : progressToLevel) {
     Data().Level = progress;
     Load(w);

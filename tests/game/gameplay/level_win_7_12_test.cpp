@@ -136,5 +136,21 @@ TEST_F(HardLevelWin, Cloister) {
                    {"Novice"});
 }
 
+// The citadel: an outer bailey, an inner yard behind a curtain wall and its gate, and a keep on a
+// terrace above the yard. Each ward keeps its own watch: a warden and a sergeant walk the bailey and the
+// yard and hear far; sentries watch each other through the gate and along the yard; the two on the keep
+// watch each other and only the herald's death draws one away.
+TEST_F(HardLevelWin, Citadel) {
+  ExpectStealthWin("levels/citadel.prefab.json",
+                   {JumpTo("PerchBaileyWest"), JumpTo("PerchGateWest"), JumpTo("PerchBaileyEast"),
+                    UntilAt("Warden", "Warden_1", 40.0), Wait(1.0), Grab("Warden"), JumpTo("PerchGateWest"),
+                    UntilFar("Sergeant", "BaileyGuard", 12.5f), Grab("BaileyGuard"), UntilFar("Sergeant", "GateWard", 12.5f), Grab("GateWard"),
+                    UntilAt("Sergeant", "Sergeant_1", 40.0), Wait(1.0), Grab("Sergeant"), Grab("YardWestGuard"),
+                    Grab("YardEastGuard"), JumpTo("PerchKeepFront"), JumpTo("PerchKeepWest"), Grab("Herald"), Wait(6.0),
+                    JumpTo("PerchKeepFront"), JumpTo("PerchGateEast"), JumpTo("PerchYardEast"), JumpTo("PerchKeepEast"),
+                    Grab("KeepEastGuard"), JumpTo("PerchKeepFront"), JumpTo("PerchKeepWest"), Grab("KeepWestGuard")},
+                   {"Herald"});
+}
+
 }  // namespace
 }  // namespace gametest
