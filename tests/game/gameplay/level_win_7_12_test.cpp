@@ -152,5 +152,56 @@ TEST_F(HardLevelWin, Citadel) {
                    {"Herald"});
 }
 
+// The orders above are needed: the first grab a hasty player would make is seen, the watcher opens fire
+// and the round is lost. (This also holds the sight lines of each level to what its order relies on.)
+struct WatchedGrab {
+  std::string level;
+  std::vector<PlayStep> steps;
+  std::string victim;
+};
+
+class HardLevelWatched : public HardLevelWin, public ::testing::WithParamInterface<WatchedGrab> {};
+
+TEST_P(HardLevelWatched, IsSeenAndTheRoundIsLost) {
+  const WatchedGrab& c = GetParam();
+  const int index = ProgressOf(c.level);
+  ASSERT_GE(index, 0) << c.level;
+  ASSERT_EQ(play_->StartLevel(index), "");
+  const PlayReport report = play_->Play(c.steps);
+  SCOPED_TRACE(report.Describe());
+  EXPECT_EQ(report.failure, "");
+  EXPECT_EQ(report.seenDeaths, std::vector<std::string>{c.victim});
+  EXPECT_GT(report.shots, 0) << "the watcher fired";
+  EXPECT_EQ(report.outcomes, std::vector<bool>{false}) << "lost, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstGrabs, HardLevelWatched,
+    ::testing::Values(
+        // The door guard is in the far sentry's sight.
+        WatchedGrab{"levels/gatehouse.prefab.json", {JumpTo("PerchGate"), JumpTo("PerchDividerEast"), Grab("DoorGuard")},
+                    "DoorGuard"},
+        // Across the corridor, through both doorways.
+        WatchedGrab{"levels/barracks.prefab.json", {JumpTo("PerchSouthWest"), Grab("SentryNorthWest")},
+                    "SentryNorthWest"},
+        // From tower to tower, over the yard.
+        WatchedGrab{"levels/watchtowers.prefab.json", {JumpTo("PerchSouth"), Grab("TowerSouthGuard")},
+                    "TowerSouthGuard"},
+        // Along the south lane.
+        WatchedGrab{"levels/crossfire.prefab.json", {JumpTo("PerchWestSouth"), Grab("SouthGuard")}, "SouthGuard"},
+        // Without the lure, the north guards watch each other.
+        WatchedGrab{"levels/cloister.prefab.json",
+                    {JumpTo("PerchGarthSouthWest"), JumpTo("PerchGarthNorthWest"), Grab("NorthWestGuard")},
+                    "NorthWestGuard"},
+        // The bailey guard watches the gate.
+        WatchedGrab{"levels/citadel.prefab.json", {JumpTo("PerchBaileyWest"), JumpTo("PerchGateWest"), Grab("GateWard")},
+                    "GateWard"}),
+    [](const ::testing::TestParamInfo<WatchedGrab>& info) {
+      std::string name = info.param.level.substr(info.param.level.find('/') + 1);
+      name = name.substr(0, name.find('.'));
+      name[0] = static_cast<char>(name[0] - 'a' + 'A');
+      return name;
+    });
+
 }  // namespace
 }  // namespace gametest
