@@ -5,47 +5,18 @@
 // turned or it is out of earshot.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/content/asset_database.hpp"
 #include "engine/core/log.hpp"
-#include "engine/platform/input.hpp"
-#include "game/app_core/game_app.hpp"
-#include "game/configs/levels_config.hpp"
+#include "tests/game/support/level_play_test.hpp"
 #include "tests/game/support/scripted_play.hpp"
 
 namespace gametest {
 namespace {
 
-class HardLevelWin : public ::testing::Test {
+class HardLevelWin : public LevelPlayTest {
  protected:
-  void SetUp() override {
-    engine::Log::SetConsoleEnabled(false);
-    engine::Input::Reset();
-    game::GameOptions o;
-    o.headless = true;
-    o.dataDir = "memory";
-    o.seed = 5;
-    app_ = std::make_unique<game::GameApp>(o);
-    play_ = std::make_unique<ScriptedPlay>(*app_);
-  }
-  void TearDown() override {
-    play_.reset();
-    app_.reset();
-  }
-
-  // The progress value that builds `path`: its place in the shipped list (-1 when it is not listed).
-  static int ProgressOf(const std::string& path) {
-    engine::AssetDatabase assets;
-    const auto levels = assets.Load<game::LevelsConfig>("configs/levels.asset.json");
-    if (!levels) return -1;
-    for (size_t i = 0; i < levels->Levels.size(); ++i)
-      if (levels->Levels[i] && levels->Levels[i]->contentPath() == path) return static_cast<int>(i);
-    return -1;
-  }
-
   // Plays `steps` on the level at `path`; `heard` names the deaths the order lets a guard hear (a lure).
   void ExpectStealthWin(const std::string& path, const std::vector<PlayStep>& steps,
                         const std::vector<std::string>& heard = {}) {
@@ -73,9 +44,6 @@ class HardLevelWin : public ::testing::Test {
     return WaitUntil(enemy + " " + std::to_string(radius) + " m from " + other, [near] { return !near(); }, atMost);
   }
 
-  engine::LogCapture log_;
-  std::unique_ptr<game::GameApp> app_;
-  std::unique_ptr<ScriptedPlay> play_;
 };
 
 // Two courts split by a wall: the sentries watch each other only through the gate, and a walker crosses

@@ -2,35 +2,18 @@
 // through pointer events from its main menu, wins the round once and no gun ever fires at the hero.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "engine/platform/input.hpp"
-#include "game/app_core/game_app.hpp"
+#include "tests/game/support/level_play_test.hpp"
 #include "tests/game/support/scripted_play.hpp"
 
 namespace gametest {
 namespace {
 
-class LevelWin : public ::testing::Test {
+class LevelWin : public LevelPlayTest {
  protected:
-  void SetUp() override {
-    engine::Log::SetConsoleEnabled(false);
-    engine::Input::Reset();
-    game::GameOptions o;
-    o.headless = true;
-    o.dataDir = "memory";
-    o.seed = 5;
-    app_ = std::make_unique<game::GameApp>(o);
-    play_ = std::make_unique<ScriptedPlay>(*app_);
-  }
-  void TearDown() override {
-    play_.reset();
-    app_.reset();
-  }
-
   // Plays `steps` on the level of progress `index` and checks the stealthy win.
   void ExpectStealthWin(int index, const std::vector<PlayStep>& steps) {
     const std::string start = play_->StartLevel(index);
@@ -43,10 +26,6 @@ class LevelWin : public ::testing::Test {
     EXPECT_TRUE(report.seenDeaths.empty()) << "no death in a living guard's sight";
     EXPECT_TRUE(log_.Lines(engine::LogLevel::Error).empty()) << log_.Lines(engine::LogLevel::Error).front();
   }
-
-  engine::LogCapture log_;
-  std::unique_ptr<game::GameApp> app_;
-  std::unique_ptr<ScriptedPlay> play_;
 };
 
 TEST_F(LevelWin, Training) {
