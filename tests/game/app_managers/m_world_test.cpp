@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -248,6 +250,22 @@ TEST_F(MWorldTest, TheShippedListLoopsAllButTheTwoIntroductionsOnceAllAreWon) {
     Frames(1);
   }
   // Every shipped level builds without a complaint, its navigation mesh included.
+  EXPECT_TRUE(log().Lines().empty()) << log().Lines().front();
+}
+
+TEST_F(MWorldTest, ALevelsGuardsWaitForItsOwnGroundNotTheLastLevels) {
+  game::MWorld& w = World();
+  // The barracks' orderly starts at the east end of its corridor, where the smaller gatehouse before it
+  // has no ground: placed on the old mesh, it would be off it.
+  const auto& levels = Registered<game::MConfig>().Levels()->Levels;
+  for (const std::string path : {"levels/gatehouse.prefab.json", "levels/barracks.prefab.json"}) {
+    const auto at = std::find_if(levels.begin(), levels.end(), [&](const auto& l) { return l->contentPath() == path; });
+    ASSERT_NE(at, levels.end()) << path;
+    Data().Level = static_cast<int>(at - levels.begin());
+    Load(w);
+    ASSERT_TRUE(w.CurrentLevel.Value()) << path;
+    Frames(1);
+  }
   EXPECT_TRUE(log().Lines().empty()) << log().Lines().front();
 }
 
