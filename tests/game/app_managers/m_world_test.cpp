@@ -241,7 +241,7 @@ TEST_F(MWorldTest, TheShippedListLoopsAllButTheTwoIntroductionsOnceAllAreWon) {
   game::MWorld& w = World();
   const std::vector<std::pair<int, std::string>> progressToLevel = {
       {0, "Training"},   {1, "Courtyard"},  {2, "Warehouse"},    {3, "Colonnade"}, {4, "Yard"},
-      {5, "Gatehouse"},  {6, "Barracks"},   {7, "Watchtowers"},  {8, "Crossfire"}, {9, "Cloister"},
+      {5, "Gatehouse"},  {6, "Cellblock"},   {7, "Watchtowers"},  {8, "Crossfire"}, {9, "Cloister"},
       {10, "Citadel"},   {11, "Warehouse"}, {12, "Colonnade"},   {19, "Citadel"},  {20, "Warehouse"}};
   for (const auto& [progress, name] : progressToLevel) {
     Data().Level = progress;
@@ -255,10 +255,10 @@ TEST_F(MWorldTest, TheShippedListLoopsAllButTheTwoIntroductionsOnceAllAreWon) {
 
 TEST_F(MWorldTest, ALevelsGuardsWaitForItsOwnGroundNotTheLastLevels) {
   game::MWorld& w = World();
-  // The barracks' orderly starts at the east end of its corridor, where the smaller gatehouse before it
+  // The cellblock's orderly starts at the east end of its corridor, where the smaller gatehouse before it
   // has no ground: placed on the old mesh, it would be off it.
   const auto& levels = Registered<game::MConfig>().Levels()->Levels;
-  for (const std::string path : {"levels/gatehouse.prefab.json", "levels/barracks.prefab.json"}) {
+  for (const std::string path : {"levels/gatehouse.prefab.json", "levels/cellblock.prefab.json"}) {
     const auto at = std::find_if(levels.begin(), levels.end(), [&](const auto& l) { return l->contentPath() == path; });
     ASSERT_NE(at, levels.end()) << path;
     Data().Level = static_cast<int>(at - levels.begin());

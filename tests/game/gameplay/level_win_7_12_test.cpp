@@ -57,11 +57,11 @@ TEST_F(HardLevelWin, Gatehouse) {
                     JumpTo("PerchGate"), UntilAt("Walker", "Walker_1"), Grab("Walker")});
 }
 
-// Rooms off a corridor: walls block sight but doorways line up, so sentries watch each other across the
+// Cells off a corridor: walls block sight but doorways line up, so sentries watch each other across the
 // corridor, and the orderly who walks it hears every room. The orderly goes first, where no doorway shows
 // it; then each sentry before the one it watches.
-TEST_F(HardLevelWin, Barracks) {
-  ExpectStealthWin("levels/barracks.prefab.json",
+TEST_F(HardLevelWin, Cellblock) {
+  ExpectStealthWin("levels/cellblock.prefab.json",
                    {JumpTo("PerchSouthWest"), JumpTo("PerchSouthEast"), UntilAt("Orderly", "Orderly_2"), Grab("Orderly"),
                     Grab("SentrySouth"), JumpTo("PerchSouthWest"), Grab("SentrySouthWest"), JumpTo("PerchNorthWest"),
                     Grab("SentryNorthWest"), JumpTo("PerchNorthEast"), Grab("SentryNorth"), Grab("SentryNorthEast"),
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         WatchedGrab{"levels/gatehouse.prefab.json", {JumpTo("PerchGate"), JumpTo("PerchDividerEast"), Grab("DoorGuard")},
                     "DoorGuard"},
         // Across the corridor, through both doorways.
-        WatchedGrab{"levels/barracks.prefab.json", {JumpTo("PerchSouthWest"), Grab("SentryNorthWest")},
+        WatchedGrab{"levels/cellblock.prefab.json", {JumpTo("PerchSouthWest"), Grab("SentryNorthWest")},
                     "SentryNorthWest"},
         // From tower to tower, over the yard.
         WatchedGrab{"levels/watchtowers.prefab.json", {JumpTo("PerchSouth"), Grab("TowerSouthGuard")},
