@@ -240,9 +240,10 @@ TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt
 TEST_F(MWorldTest, TheShippedListLoopsAllButTheTwoIntroductionsOnceAllAreWon) {
   game::MWorld& w = World();
   const std::vector<std::pair<int, std::string>> progressToLevel = {
-      {0, "Training"},   {1, "Courtyard"},  {2, "Warehouse"},    {3, "Colonnade"}, {4, "Yard"},
-      {5, "Gatehouse"},  {6, "Cellblock"},   {7, "Watchtowers"},  {8, "Crossfire"}, {9, "Cloister"},
-      {10, "Citadel"},   {11, "Warehouse"}, {12, "Colonnade"},   {19, "Citadel"},  {20, "Warehouse"}};
+      {0, "Training"},   {1, "Courtyard"},  {2, "Warehouse"},   {3, "Colonnade"},  {4, "Yard"},
+      {5, "Barracks"},   {6, "Gatehouse"},  {7, "Cellblock"},   {8, "Watchtowers"}, {9, "Crossfire"},
+      {10, "Cloister"},  {11, "Citadel"},   {12, "Warehouse"},  {13, "Colonnade"},  {21, "Citadel"},
+      {22, "Warehouse"}};
   for (const auto& [progress, name] : progressToLevel) {
     Data().Level = progress;
     Load(w);
