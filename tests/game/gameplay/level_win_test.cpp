@@ -48,6 +48,18 @@ TEST_F(LevelWin, Courtyard) {
   ExpectStealthWin(1, {JumpTo("PerchNW"), Grab("SentryNorth"), JumpTo("PerchNE"), Grab("SentrySouth"), Grab("SentryEast")});
 }
 
+// The same level in the wrong order: SentrySouth dies in SentryNorth's sight, which fires at the hero and
+// the round is lost. The order above is the level's lesson, and the script's report tells the two apart.
+TEST_F(LevelWin, CourtyardInTheWrongOrderIsSeenAndLost) {
+  ASSERT_EQ(play_->StartLevel(1), "");
+  const PlayReport report = play_->Play({JumpTo("PerchNW"), JumpTo("PerchNE"), Grab("SentrySouth")});
+  EXPECT_EQ(report.failure, "");
+  SCOPED_TRACE(report.Describe());
+  EXPECT_EQ(report.seenDeaths, std::vector<std::string>{"SentrySouth"});
+  EXPECT_EQ(report.shots, 3) << "the watcher's three shots";
+  EXPECT_EQ(report.outcomes, std::vector<bool>{false});
+}
+
 // The loft sentry watches the aisle sentry; the tall stack hides the aisle from the patroller's beat.
 TEST_F(LevelWin, Warehouse) {
   ExpectStealthWin(2, {JumpTo("BeamA2"), Grab("SentryLoft"), JumpTo("BeamA3"), Grab("SentryAisle"),
