@@ -5,6 +5,7 @@
 // turned or it is out of earshot.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,8 @@ struct WatchedGrab {
   std::vector<PlayStep> steps;
   std::string victim;
 };
+
+void PrintTo(const WatchedGrab& c, std::ostream* out) { *out << c.level << ", " << c.victim << " first"; }
 
 class HardLevelWatched : public HardLevelWin, public ::testing::WithParamInterface<WatchedGrab> {};
 
