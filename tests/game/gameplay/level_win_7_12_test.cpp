@@ -22,7 +22,7 @@ class HardLevelWin : public LevelPlayTest {
   void ExpectStealthWin(const std::string& path, const std::vector<PlayStep>& steps,
                         const std::vector<std::string>& heard = {}) {
     const int index = ProgressOf(path);
-    ASSERT_GE(index, 0) << path << " is not in the shipped level list";
+    ASSERT_GE(index, 6) << path << " is one of the last six levels of the list";
     ASSERT_EQ(play_->StartLevel(index), "");
     const PlayReport report = play_->Play(steps);
     SCOPED_TRACE(report.Describe());
