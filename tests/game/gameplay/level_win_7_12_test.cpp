@@ -9,15 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/asset_database.hpp"
 #include "engine/core/log.hpp"
-#include "tests/game/support/level_play_test.hpp"
+#include "game/configs/levels_config.hpp"
+#include "tests/game/support/scripted_game_test.hpp"
 #include "tests/game/support/scripted_play.hpp"
 
 namespace gametest {
 namespace {
 
-class HardLevelWin : public LevelPlayTest {
+class HardLevelWin : public ScriptedGameTest {
  protected:
+  // The progress value that builds the level at `path`: its place in the shipped list, or -1.
+  static int ProgressOf(const std::string& path) {
+    engine::AssetDatabase assets;
+    const auto levels = assets.Load<game::LevelsConfig>("configs/levels.asset.json");
+    if (!levels) return -1;
+    for (size_t i = 0; i < levels->Levels.size(); ++i)
+      if (levels->Levels[i] && levels->Levels[i]->contentPath() == path) return static_cast<int>(i);
+    return -1;
+  }
+
   // Plays `steps` on the level at `path`; `heard` names the deaths the order lets a guard hear (a lure).
   void ExpectStealthWin(const std::string& path, const std::vector<PlayStep>& steps,
                         const std::vector<std::string>& heard = {}) {

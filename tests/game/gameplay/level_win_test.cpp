@@ -8,13 +8,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "tests/game/support/level_play_test.hpp"
+#include "tests/game/support/scripted_game_test.hpp"
 #include "tests/game/support/scripted_play.hpp"
 
 namespace gametest {
 namespace {
 
-class LevelWin : public LevelPlayTest {
+class LevelWin : public ScriptedGameTest {
  protected:
   // Plays `steps` on the level of progress `index` and checks the stealthy win.
   void ExpectStealthWin(int index, const std::vector<PlayStep>& steps) {

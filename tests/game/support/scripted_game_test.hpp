@@ -1,11 +1,9 @@
 #pragma once
-// A fixture for whole-game tests that play a level from the main menu with ScriptedPlay: the real game,
-// headless on the simulated clock, its saved progress in memory, and the log captured.
-
+// A test on the real game, headless from its loading screen, played through ScriptedPlay; the log is
+// captured for the test's own checks.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/input.hpp"
@@ -14,7 +12,7 @@
 
 namespace gametest {
 
-class LevelPlayTest : public ::testing::Test {
+class ScriptedGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Log::SetConsoleEnabled(false);
@@ -30,9 +28,6 @@ class LevelPlayTest : public ::testing::Test {
     play_.reset();
     app_.reset();
   }
-
-  // The progress value that builds the level at `path` (its place in the shipped list), or -1.
-  static int ProgressOf(const std::string& path);
 
   engine::LogCapture log_;
   std::unique_ptr<game::GameApp> app_;
