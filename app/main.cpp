@@ -42,7 +42,7 @@ void Usage() {
       "  --screenshot FILE   write a PNG of the last frame at exit (headless: drawn offscreen)\n"
       "  --autoplay          a bot plays through the same pointer events a player makes (headless default)\n"
       "  --no-autoplay       headless without the bot\n"
-      "  --lose              the bot takes a grab a guard sees (the defeat path) where a level offers one\n"
+      "  --lose              the bot loses its first round that allows it, with a grab a guard sees\n"
       "  --levels N          with the bot: quit once it has won N rounds (headless default time: 900 s)\n"
       "  --content DIR       content folder (default: the source tree's content/)\n"
       "  --data-dir DIR      where the saved progress lives (default: the per-user preference folder;\n"

@@ -90,13 +90,25 @@ int Autoplay::wins() const {
 }
 
 std::string Autoplay::Summary() const {
-  std::string won, lost;
+  // Level numbers in the order played, a run of one level once: "1, 2, 3 x4".
+  auto levels = [this](bool victory) {
+    std::string out;
+    for (std::size_t i = 0; i < rounds_.size();) {
+      if (rounds_[i].victory != victory) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1, n = 1;
+      for (; j < rounds_.size() && (rounds_[j].victory != victory || rounds_[j].level == rounds_[i].level); ++j)
+        n += rounds_[j].victory == victory;
+      out += (out.empty() ? "" : ", ") + std::to_string(rounds_[i].level) + (n > 1 ? " x" + std::to_string(n) : "");
+      i = j;
+    }
+    return out;
+  };
   double seconds = 0.0;
-  for (const Round& r : rounds_) {
-    std::string& list = r.victory ? won : lost;
-    list += (list.empty() ? "" : ", ") + std::to_string(r.level);
-    seconds += r.seconds;
-  }
+  for (const Round& r : rounds_) seconds += r.seconds;
+  const std::string won = levels(true), lost = levels(false);
   std::string out = "Autoplay: won " + std::to_string(wins()) + " of " + std::to_string(rounds_.size()) + " rounds";
   if (!rounds_.empty()) {
     out += " (";
@@ -163,6 +175,8 @@ void Autoplay::ReadRoundEnd() {
   rounds_.push_back(round);
   engine::Log::Info("Autoplay: round " + std::to_string(rounds_.size()) + " on level " + std::to_string(round.level) +
                     (round.victory ? " won" : " lost") + " after " + Fixed(round.seconds) + " s");
+  // One deliberate defeat: the rounds after it are played to be won.
+  if (!round.victory) options_.intent = Intent::Stealth;
   if (options_.stopAfterWins > 0 && wins() >= options_.stopAfterWins) engine_.RequestStop();
 }
 

@@ -7,8 +7,8 @@
 // RoundPlanner chooses: a drag that aims at a perch or a guard and the release that fires the rope,
 // then the wait for the jump or the grab to end.
 //
-// It plays for stealth, or, told to blunder, takes a grab some guard would see (the defeat path) on
-// every level that offers one.
+// It plays for stealth, or, told to blunder, takes a grab some guard would see (the defeat path) in the
+// first round that offers one, and plays for stealth again once a round is lost.
 
 #include <memory>
 #include <optional>
@@ -64,9 +64,10 @@ class Autoplay {
   int grabs() const { return grabs_; }
   const std::vector<Round>& rounds() const { return rounds_; }
   int wins() const;
-  // Changes what the bot plays for from the next move on.
+  // Changes what the bot plays for from the next move on (a blunder lasts until a round is lost).
   void SetIntent(Intent intent) { options_.intent = intent; }
-  // "Autoplay: won 3 of 4 rounds (levels 1, 2, 3; lost on level 4), 20 shots, 14 jumps, 6 grabs, 95.2 s of play."
+  // "Autoplay: won 3 of 5 rounds (levels 1, 2, 3; lost on 4 x2), 5 started, 20 shots, 14 jumps, 6 grabs,
+  // 95.2 s of play."
   std::string Summary() const;
 
  private:
