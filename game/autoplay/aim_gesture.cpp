@@ -25,9 +25,9 @@ const engine::SceneObject* UnderAim(const CPlayerControl& control) {
 
 }  // namespace
 
-AimGesture::AimGesture(const engine::Vec3& target, Sweep first, std::function<bool(const engine::SceneObject*)> onTarget,
+AimGesture::AimGesture(std::function<engine::Vec3()> target, Sweep first, std::function<bool(const engine::SceneObject*)> onTarget,
                        std::function<bool(const engine::SceneObject*)> harmless)
-    : target_(target), first_(first), onTarget_(std::move(onTarget)), harmless_(std::move(harmless)) {}
+    : target_(std::move(target)), first_(first), onTarget_(std::move(onTarget)), harmless_(std::move(harmless)) {}
 
 void AimGesture::Cancel() {
   if (down_) engine::Input::PointerUp(pointer_);
@@ -51,7 +51,7 @@ AimGesture::Status AimGesture::Step(MCamera& camera, const CPlayerControl& contr
   }
   switch (phase_) {
     case Phase::Down: {
-      const float turn = AimPlanner::TurnTo(camera, AimPlanner::AnglesToward(camera, target_)).y;
+      const float turn = AimPlanner::TurnTo(camera, AimPlanner::AnglesToward(camera, target_())).y;
       pointer_ = {static_cast<float>(engine::Screen::width()) * (turn >= 0.f ? 0.12f : 0.88f),
                   static_cast<float>(engine::Screen::height()) * 0.3f};
       engine::Input::PointerDown(pointer_);
@@ -67,7 +67,7 @@ AimGesture::Status AimGesture::Step(MCamera& camera, const CPlayerControl& contr
     case Phase::Sweeping: {
       if (!drag_) {
         const bool above = (first_ == Sweep::Above) == (sweep_ == 0);
-        drag_.emplace(camera, target_, above ? config->minVerticalAngle : config->maxVerticalAngle);
+        drag_.emplace(camera, target_(), above ? config->minVerticalAngle : config->maxVerticalAngle);
       }
       if (std::optional<Vec2> move = drag_->Next(camera, frameTime)) {
         pointer_ += *move;

@@ -33,9 +33,10 @@ class AimGesture {
   // Frames of looking for a harmless release before lifting anyway.
   static constexpr int ABORT_FRAMES = 90;
 
+  // `target` says where to aim, asked again at each sweep (a walking guard is aimed where he will be);
   // `onTarget` tells whether an object under the aim is the target; `harmless` whether lifting over it
   // would do no harm (the object may be null: nothing under the aim).
-  AimGesture(const engine::Vec3& target, Sweep first, std::function<bool(const engine::SceneObject*)> onTarget,
+  AimGesture(std::function<engine::Vec3()> target, Sweep first, std::function<bool(const engine::SceneObject*)> onTarget,
              std::function<bool(const engine::SceneObject*)> harmless);
 
   // Pushes this frame's pointer event; call once a frame before the pointer events are read.
@@ -49,7 +50,7 @@ class AimGesture {
   enum class Phase { Down, Threshold, Sweeping, Holding, Aborting, Done };
   void Release(const CPlayerControl& control);
 
-  engine::Vec3 target_;
+  std::function<engine::Vec3()> target_;
   Sweep first_;
   std::function<bool(const engine::SceneObject*)> onTarget_;
   std::function<bool(const engine::SceneObject*)> harmless_;

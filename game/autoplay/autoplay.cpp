@@ -251,7 +251,16 @@ void Autoplay::StartMove(const BotMove& move) {
     const CEnemy* g = guardOf(o);
     return !g || g->IsDie.Value() || g == guard;
   };
-  gesture_.emplace(move.aimPoint, perch ? AimGesture::Sweep::Above : AimGesture::Sweep::Below, onTarget, harmless);
+  // A guard is aimed where he will be when the sweep closes on him: he walks on meanwhile.
+  const engine::Vec3 offset = guard ? move.aimPoint - guard->transform().position() : engine::Vec3(0.f);
+  engine::Ref<CEnemy> aimed = move.guard;
+  const engine::Vec3 fixed = move.aimPoint;
+  auto target = [aimed, offset, fixed]() {
+    CEnemy* g = aimed.Get();
+    if (!g) return fixed;
+    return g->transform().position() + offset + GuardView(*g).velocity() * SWEEP_LEAD;
+  };
+  gesture_.emplace(target, perch ? AimGesture::Sweep::Above : AimGesture::Sweep::Below, onTarget, harmless);
 }
 
 void Autoplay::MoveEnded(const CPlayerControl* control) {

@@ -40,6 +40,8 @@ class Autoplay {
   static constexpr double REACTION_TIME = 0.8;
   // Seconds the bot looks around after its input is free again, before the next move.
   static constexpr double AIM_PAUSE = 0.3;
+  // Seconds ahead a walking guard is aimed at (about what a sweep's closing takes).
+  static constexpr float SWEEP_LEAD = 0.3f;
   // Seconds between two looks at the level while waiting.
   static constexpr double LOOK_INTERVAL = 0.2;
 

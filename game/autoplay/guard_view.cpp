@@ -54,7 +54,8 @@ GuardView::GuardView(CEnemy& enemy) : enemy_(&enemy), name_(enemy.gameObject().G
   if (!alive_ || !agent || !agent->enabled()) return;
   pace_ = agent->speed();
   const Vec3 velocity = agent->velocity();
-  walking_ = glm::length(Vec3(velocity.x, 0.f, velocity.z)) > STANDING_SPEED;
+  velocity_ = Vec3(velocity.x, 0.f, velocity.z);
+  walking_ = glm::length(velocity_) > STANDING_SPEED;
   const bool heading = agent->hasPath() && agent->remainingDistance() > ARRIVED;
   if (heading) {
     way_.push_back(agent->destination());

@@ -44,6 +44,8 @@ class GuardView {
   bool walking() const { return walking_; }
   bool patrols() const { return patrols_; }
   const GuardPose& pose() const { return pose_; }
+  // How it moves now (m/s, horizontal; zero when standing or dead).
+  const engine::Vec3& velocity() const { return velocity_; }
   // What the hero's aim locks onto (its head), as of the view.
   const engine::Vec3& aimPoint() const { return aimPoint_; }
 
@@ -69,6 +71,7 @@ class GuardView {
   engine::Vec3 eyeOffset_{0.f};
   engine::Vec3 aimPoint_{0.f};
   float pace_ = 0.f;
+  engine::Vec3 velocity_{0.f};
   // The way ahead from its root: where it heads now, then its route's next points.
   std::vector<engine::Vec3> way_;
 };
