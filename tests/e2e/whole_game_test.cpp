@@ -28,6 +28,7 @@
 #include "game/app_managers/m_config.hpp"
 #include "game/app_managers/m_data.hpp"
 #include "game/app_managers/m_sound.hpp"
+#include "game/app_managers/m_vibrations.hpp"
 #include "game/app_managers/m_world.hpp"
 #include "game/autoplay/autoplay.hpp"
 #include "game/components/c_enemy.hpp"
@@ -227,6 +228,23 @@ std::size_t Buzzes() {
   return haptics ? haptics->requests().size() : 0;
 }
 
+// Both switches off, as the managers behind them hold it and as the next clicks show: no sound, no buzz.
+void ExpectSilenced(GameApp& app) {
+  auto* saved = corvane::Managers::Resolve<MData>();
+  auto* sound = corvane::Managers::Resolve<MSound>();
+  auto* vibrations = corvane::Managers::Resolve<MVibrations>();
+  ASSERT_TRUE(saved && sound && vibrations);
+  EXPECT_FALSE(saved->SoundEnabled.Value());
+  EXPECT_FALSE(saved->VibrationEnabled.Value());
+  EXPECT_FALSE(sound->SoundEnabled.Value());
+  EXPECT_FALSE(vibrations->VibrationsEnabled.Value());
+  const std::size_t plays = Plays(), buzzes = Buzzes();
+  TapSetting(app, "SettingsButton");
+  TapSetting(app, "SettingsButton");
+  EXPECT_EQ(Plays(), plays) << "a click makes no sound";
+  EXPECT_EQ(Buzzes(), buzzes) << "a click does not buzz";
+}
+
 TEST_F(WholeGame, TheSettingsSwitchesSurviveARestartAndSilenceSoundAndVibrationAtOnce) {
   ScratchDir data("settings");
   {
@@ -238,17 +256,8 @@ TEST_F(WholeGame, TheSettingsSwitchesSurviveARestartAndSilenceSoundAndVibrationA
     ASSERT_GT(Buzzes(), buzzes) << "and buzzes while vibration is on";
     TapSetting(app, "OpenedPart/SoundButton");
     TapSetting(app, "OpenedPart/VibrationButton");
-    auto* saved = corvane::Managers::Resolve<MData>();
-    auto* sound = corvane::Managers::Resolve<MSound>();
-    ASSERT_TRUE(saved && sound);
-    EXPECT_FALSE(saved->SoundEnabled.Value());
-    EXPECT_FALSE(saved->VibrationEnabled.Value());
-    EXPECT_FALSE(sound->SoundEnabled.Value());
-    // At once: the next click neither sounds nor buzzes.
-    const std::size_t playsOff = Plays(), buzzesOff = Buzzes();
-    TapSetting(app, "SettingsButton");
-    EXPECT_EQ(Plays(), playsOff);
-    EXPECT_EQ(Buzzes(), buzzesOff);
+    SCOPED_TRACE("at once");
+    ExpectSilenced(app);
   }
   engine::PreferenceStore store(data.path() / engine::PreferenceStore::kFileName);
   EXPECT_EQ(store.GetInt("SoundEnabled"), 0);
@@ -256,18 +265,12 @@ TEST_F(WholeGame, TheSettingsSwitchesSurviveARestartAndSilenceSoundAndVibrationA
 
   GameApp again(HeadlessOptions(data.path()));
   ASSERT_TRUE(RunUntil(again, AtMainMenu, 10.0));
-  auto* saved = corvane::Managers::Resolve<MData>();
-  auto* sound = corvane::Managers::Resolve<MSound>();
-  ASSERT_TRUE(saved && sound);
-  EXPECT_FALSE(saved->SoundEnabled.Value());
-  EXPECT_FALSE(saved->VibrationEnabled.Value());
-  EXPECT_FALSE(sound->SoundEnabled.Value());
-  const std::size_t plays = Plays(), buzzes = Buzzes();
-  TapSetting(again, "SettingsButton");
-  TapSetting(again, "SettingsButton");
-  EXPECT_EQ(Plays(), plays) << "silent after the restart";
-  EXPECT_EQ(Buzzes(), buzzes) << "still after the restart";
-  // Switching back on is heard at the next click.
+  {
+    SCOPED_TRACE("after the restart");
+    ExpectSilenced(again);
+  }
+  // Switching sound back on is heard at the next click.
+  const std::size_t plays = Plays();
   TapSetting(again, "SettingsButton");
   TapSetting(again, "OpenedPart/SoundButton");
   TapSetting(again, "SettingsButton");
