@@ -14,7 +14,7 @@
 namespace game {
 
 class MCamera;
-struct CoreConfig;
+class CoreConfig;
 
 class AimReach {
  public:
