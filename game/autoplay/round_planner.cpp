@@ -15,6 +15,7 @@
 #include "game/configs/core_config.hpp"
 #include "game/level/level_data.hpp"
 #include "game/level/vuvovu_vav_placement.hpp"
+#include "game/systems/es_enemy.hpp"
 
 namespace game {
 
@@ -37,6 +38,28 @@ struct Verdict {
   Exposure exposure;
 };
 
+// How many living guards `listener` would watch once it has run to where `victim` dies and stands
+// there facing the way it ran (a sentry stays there for good).
+int WatchedAfterRunning(const std::vector<GuardView>& guards, std::size_t victim, std::size_t listener) {
+  const GuardView& l = guards[listener];
+  const CEnemy* enemy = l.enemy();
+  if (!enemy) return 0;
+  ESEnemy::Senses senses = ESEnemy::SensesOf(*enemy);
+  Vec3 ran = guards[victim].pose().root - l.pose().root;
+  ran.y = 0.f;
+  if (glm::length(ran) < 1e-3f) return 0;
+  senses.facing = ran / glm::length(ran);
+  senses.root = guards[victim].pose().root;
+  senses.eye = senses.root + Vec3(0.f, l.pose().eye.y - l.pose().root.y, 0.f);
+  int n = 0;
+  for (std::size_t i = 0; i < guards.size(); ++i) {
+    const CEnemy* other = guards[i].enemy();
+    if (i == victim || i == listener || !guards[i].alive() || !other) continue;
+    n += ESEnemy::Sees(senses, other->gameObject(), guards[i].pose().root);
+  }
+  return n;
+}
+
 Verdict Judge(const std::vector<GuardView>& guards, std::size_t victim, float seconds, Caution caution, Intent intent) {
   Verdict v;
   v.exposure = ExposureOf(guards, victim, seconds, caution);
@@ -45,8 +68,9 @@ Verdict Judge(const std::vector<GuardView>& guards, std::size_t victim, float se
     return v;
   }
   v.fits = !v.exposure.seen();
-  // Each guard that comes running may end up watching another: the fewer the better.
-  v.cost = static_cast<int>(v.exposure.heardBy.size()) * 10;
+  // Each guard that comes running may end up watching another: the fewer the better, and none that
+  // would stand watching a comrade where it stops.
+  for (std::size_t listener : v.exposure.heardBy) v.cost += 10 + 100 * WatchedAfterRunning(guards, victim, listener);
   return v;
 }
 
