@@ -94,8 +94,18 @@ class WholeGame : public ::testing::Test {
     return RunUntil(app, [&] { return bot.rounds().size() >= count; }, LEVEL_TIME_LIMIT);
   }
 
+  // The grabs the bot announced ("Autoplay: grab NAME: unseen, heard by ..."), in order.
+  std::vector<std::string> Grabs() const {
+    std::vector<std::string> out;
+    for (const std::string& line : log_.Lines(engine::LogLevel::Info))
+      if (line.rfind("Autoplay: grab ", 0) == 0) out.push_back(line);
+    return out;
+  }
+
   engine::LogCapture log_;
 };
+
+bool Seen(const std::string& grab) { return grab.find("seen by") != std::string::npos && grab.find("unseen") == std::string::npos; }
 
 TEST_F(WholeGame, TheBotWinsEveryShippedLevelInOrderThenTheSequenceGoesOnAsConfigured) {
   ScratchDir data("whole-game");
@@ -135,6 +145,7 @@ TEST_F(WholeGame, TheBotWinsEveryShippedLevelInOrderThenTheSequenceGoesOnAsConfi
     EXPECT_EQ(names[count], names[index]);
   }
   for (std::size_t k = 1; k < count; ++k) EXPECT_NE(names[k], names[k - 1]) << "a new level each round";
+  for (const std::string& grab : Grabs()) EXPECT_FALSE(Seen(grab)) << grab;
   EXPECT_EQ(bot.wins(), static_cast<int>(count) + 1);
   EXPECT_EQ(bot.roundsStarted(), static_cast<int>(count) + 1) << "one tap on play per round";
   EXPECT_TRUE(log_.Lines(engine::LogLevel::Error).empty()) << log_.Lines(engine::LogLevel::Error).front();
@@ -185,10 +196,9 @@ TEST_F(WholeGame, ARoundLostOnPurposeShowsTheDefeatWindowAndTheLevelStays) {
   CPlayer* hero = world->Player.Value().Get();
   ASSERT_NE(hero, nullptr);
   EXPECT_TRUE(hero->IsDied.Value()) << "shot by the sentry that saw its comrade die";
-  bool watcherSaw = false;
-  for (const std::string& line : log_.Lines(engine::LogLevel::Info))
-    watcherSaw = watcherSaw || line == "Autoplay: grab Watched: seen by Watcher, heard by Watcher";
-  EXPECT_TRUE(watcherSaw) << "the bot chose the grab the watcher sees";
+  const std::vector<std::string> unsafe = Grabs();
+  ASSERT_EQ(unsafe.size(), 1u);
+  EXPECT_EQ(unsafe[0], "Autoplay: grab Watched: seen by Watcher, heard by Watcher") << "the grab the watcher sees";
 
   // Continue: back at the menu, the same level is built again and, played for stealth, won.
   ASSERT_TRUE(RunUntil(app, [] { return AtMainMenu() && !ReadRoundEnd().shown; }, 10.0));
@@ -199,6 +209,11 @@ TEST_F(WholeGame, ARoundLostOnPurposeShowsTheDefeatWindowAndTheLevelStays) {
   EXPECT_EQ(victory.label, "LEVEL 1");
   EXPECT_EQ(saved->Level.Value(), 1);
   EXPECT_EQ(bot.roundsStarted(), 2);
+  // For stealth the watcher goes first, and no grab is one a guard sees.
+  const std::vector<std::string> grabs = Grabs();
+  ASSERT_GT(grabs.size(), 1u);
+  EXPECT_EQ(grabs[1].rfind("Autoplay: grab Watcher: ", 0), 0u) << grabs[1];
+  for (std::size_t i = 1; i < grabs.size(); ++i) EXPECT_FALSE(Seen(grabs[i])) << grabs[i];
   EXPECT_TRUE(log_.Lines(engine::LogLevel::Error).empty()) << log_.Lines(engine::LogLevel::Error).front();
 }
 
