@@ -107,7 +107,7 @@ class WholeGame : public ::testing::Test {
 
 bool Seen(const std::string& grab) { return grab.find("seen by") != std::string::npos && grab.find("unseen") == std::string::npos; }
 
-TEST_F(WholeGame, TheBotWinsEveryShippedLevelInOrderThenTheSequenceGoesOnAsConfigured) {
+TEST_F(WholeGame, TheBotWinsEveryShippedLevelInOrderTheSequenceGoesOnAndALostRoundKeepsTheLevel) {
   ScratchDir data("whole-game");
   GameApp app(HeadlessOptions(data.path()));
   Autoplay bot(app.engine());
@@ -148,11 +148,29 @@ TEST_F(WholeGame, TheBotWinsEveryShippedLevelInOrderThenTheSequenceGoesOnAsConfi
   for (const std::string& grab : Grabs()) EXPECT_FALSE(Seen(grab)) << grab;
   EXPECT_EQ(bot.wins(), static_cast<int>(count) + 1);
   EXPECT_EQ(bot.roundsStarted(), static_cast<int>(count) + 1) << "one tap on play per round";
+
+  // One round lost on purpose (a grab a guard sees): the defeat window, the level kept, and the same
+  // level built again for the next round, which is won.
+  const int progress = saved->Level.Value();
+  bot.SetIntent(Intent::Blunder);
+  ASSERT_TRUE(PlayRounds(app, bot, count + 2)) << bot.Summary();
+  const std::string lostOn = CurrentLevelName();
+  const RoundEndScreen defeat = ReadRoundEnd();
+  ASSERT_TRUE(defeat.shown);
+  EXPECT_FALSE(defeat.victory) << lostOn << " offers no grab in a watcher's sight\n" << bot.Summary();
+  EXPECT_EQ(defeat.label, "LEVEL " + std::to_string(progress + 1));
+  EXPECT_EQ(saved->Level.Value(), progress);
+  EXPECT_EQ(StoredLevel(data.path()), progress);
+  ASSERT_TRUE(PlayRounds(app, bot, count + 3)) << bot.Summary();
+  EXPECT_EQ(CurrentLevelName(), lostOn) << "the level stays after a defeat";
+  EXPECT_TRUE(ReadRoundEnd().victory) << bot.Summary();
+  EXPECT_EQ(saved->Level.Value(), progress + 1);
   EXPECT_TRUE(log_.Lines(engine::LogLevel::Error).empty()) << log_.Lines(engine::LogLevel::Error).front();
 }
 
 // A copy of the shipped content whose level list starts with a test level where one sentry watches
-// another, and a patroller walks the far side; then the shipped training level.
+// another, and a patroller walks the far side; then the shipped training level. The exact grabs the bot
+// chooses there are known.
 class WatchpostContent {
  public:
   WatchpostContent() : dir_("watchpost-content") {
@@ -171,7 +189,7 @@ class WatchpostContent {
   ScratchDir dir_;
 };
 
-TEST_F(WholeGame, ARoundLostOnPurposeShowsTheDefeatWindowAndTheLevelStays) {
+TEST_F(WholeGame, OnAWatchedLevelTheBotLosesWithTheGrabTheWatcherSeesThenWinsTakingTheWatcherFirst) {
   WatchpostContent content;
   ScratchDir data("lose");
   GameOptions options = HeadlessOptions(data.path());
