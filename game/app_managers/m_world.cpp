@@ -35,7 +35,12 @@ engine::Task<> MWorld::ManagerInitialization() {
 
 engine::Task<> MWorld::ClearLevel() {
   LevelLoaded = false;
-  if (LevelData* level = currentLevelObject_.Get()) engine::Engine::Destroy(level->gameObject());
+  if (LevelData* level = currentLevelObject_.Get()) {
+    // Out of play at once, though the engine removes it only at the end of the frame: its guards must
+    // not be placed on the next level's mesh, nor be seen by its checks, in the meantime.
+    level->gameObject().SetActive(false);
+    engine::Engine::Destroy(level->gameObject());
+  }
   co_return;
 }
 
@@ -92,6 +97,7 @@ bool MWorld::CameraRefused() {
 }
 
 engine::Task<> MWorld::LoadLevel() {
+  lastLoadFailed_ = true;
   co_await ClearLevel();
   LevelReloading.Execute();
   if (!data_) throw std::logic_error("MWorld cannot load a level: MData did not register");
@@ -108,6 +114,9 @@ engine::Task<> MWorld::LoadLevel() {
     level = GetLevel(0);
   }
 
+  // The new level's guards place their agents as they are created: on no mesh rather than on the old
+  // level's, which may not reach where they stand; its own mesh, built below, places them all.
+  engine::NavMesh::Clear();
   engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::math::Identity());
   LevelData* levelData = root.GetComponent<LevelData>();
   if (!levelData) {
@@ -136,6 +145,7 @@ engine::Task<> MWorld::LoadLevel() {
   if (!engine::NavMesh::Build(root)) engine::NavMesh::Clear();
   CurrentLevel = engine::Ref<LevelData>(levelData);
   co_await FillLevel();
+  lastLoadFailed_ = false;
   LevelLoaded = true;
 }
 

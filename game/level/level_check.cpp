@@ -137,14 +137,10 @@ std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, floa
 
   const std::vector<CEnemy*> enemies = level.GetComponentsInChildren<CEnemy>(true);
   for (CEnemy* enemy : enemies) CheckEnemy(enemy->gameObject(), problems);
-  // The guards walk on a mesh of the level's static geometry: built only when some guard patrols.
-  const bool patrols = std::any_of(enemies.begin(), enemies.end(), [](CEnemy* e) {
-    const auto* control = e->gameObject().GetComponent<CEnemyControl>();
-    return control && control->GetPatrolData().isPatrol;
-  });
-  if (patrols) {
+  // The guards stand and walk on a mesh of the level's static geometry.
+  if (!enemies.empty()) {
     const bool haveMesh = engine::NavMesh::Build(level);
-    if (!haveMesh) Add(problems, level, "guards patrol but the level's geometry gives no navigation mesh");
+    if (!haveMesh) Add(problems, level, "the level has guards but its geometry gives no navigation mesh");
     for (CEnemy* enemy : enemies) CheckPatrol(enemy->gameObject(), haveMesh, problems);
   }
   return problems;

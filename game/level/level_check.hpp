@@ -26,12 +26,12 @@ class LevelCheck {
   static void CheckHero(engine::SceneObject& hero, std::vector<std::string>& problems);
   // A level instance in a live scene (the start perch is found by a physics cast). `ropeLength` is the
   // longest rope shot (CoreConfig.hookMaxLength): every perch must be reached from the start by shots no
-  // longer than it. Patrol routes are checked on the level's navigation mesh, which this builds (and so
-  // makes current) when a guard patrols.
+  // longer than it. Guards and their patrol routes are checked on the level's navigation mesh, which
+  // this builds (and so makes current) when the level has guards.
   static std::vector<std::string> CheckLevel(engine::SceneObject& level, float ropeLength);
   // A guard's own invariants; `enemy` is the object carrying CEnemy.
   static void CheckEnemy(engine::SceneObject& enemy, std::vector<std::string>& problems);
-  // A patrolling guard's route: points, each on the current navigation mesh.
+  // A guard stands on the current navigation mesh, and a patrolling guard's route has points, each on it.
   static void CheckPatrol(engine::SceneObject& enemy, bool haveMesh, std::vector<std::string>& problems);
   // Perches the rope cannot reach from the start perch (`start` null: none is reached).
   static void CheckReach(engine::SceneObject& level, const engine::SceneObject* start, float ropeLength,

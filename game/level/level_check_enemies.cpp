@@ -20,6 +20,8 @@ namespace {
 // How far a waypoint may stand from the mesh's surface: the mesh lies a little above the floor and
 // keeps an agent's radius from walls.
 constexpr float kWaypointOnMesh = 0.6f;
+// How far an agent looks for the mesh when it is placed: about a metre.
+constexpr float kAgentOnMesh = 1.f;
 
 }  // namespace
 
@@ -41,7 +43,13 @@ void LevelCheck::CheckEnemy(engine::SceneObject& object, std::vector<std::string
 
 void LevelCheck::CheckPatrol(engine::SceneObject& object, bool haveMesh, std::vector<std::string>& problems) {
   const CEnemyControl* control = object.GetComponent<CEnemyControl>();
-  if (!control || !control->GetPatrolData().isPatrol) return;
+  if (!control) return;
+  // Its agent joins the mesh where the guard stands, or stays off it for good (and the guard never runs
+  // to an alarm).
+  engine::Vec3 onMesh;
+  if (haveMesh && control->Agent() && !engine::NavMesh::SamplePosition(object.transform().position(), onMesh, kAgentOnMesh))
+    Add(problems, object, "the enemy does not stand on the navigation mesh (its agent would stay off it)");
+  if (!control->GetPatrolData().isPatrol) return;
   const auto& points = control->GetPatrolData().points;
   if (points.empty()) {
     Add(problems, object, "the enemy patrols (isPatrol) but its route has no points");
@@ -55,7 +63,6 @@ void LevelCheck::CheckPatrol(engine::SceneObject& object, bool haveMesh, std::ve
       Add(problems, object, which + " of the route names no transform");
       continue;
     }
-    engine::Vec3 onMesh;
     if (haveMesh && !engine::NavMesh::SamplePosition(at->position(), onMesh, kWaypointOnMesh))
       Add(problems, object, which + " of the route (" + PathOf(at->gameObject()) + ") is not on the navigation mesh");
   }

@@ -9,6 +9,7 @@
 #include "engine/core/time.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/uim.hpp"
@@ -30,6 +31,7 @@
 #include "game/ui/kit/ui_button.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 #include "game/ui/uiw_main.hpp"
+#include "game/ui/uiw_round_end.hpp"
 
 namespace gametest {
 
@@ -94,6 +96,15 @@ Vec2 ScreenCentre(engine::Behaviour& button) {
   engine::Vec3 c[4];
   rect->GetWorldCorners(c);
   return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+}
+
+// Where a target lies from the hero, as a level author reads it: "9.3 m across, 5.1 m below".
+std::string Bearing(const Vec3& from, const Vec3& to) {
+  const Vec3 d = to - from;
+  std::ostringstream s;
+  s.precision(1);
+  s << std::fixed << glm::length(Vec2(d.x, d.z)) << " m across, " << std::abs(d.y) << " m " << (d.y < 0.f ? "below" : "above");
+  return s.str();
 }
 
 }  // namespace
@@ -192,12 +203,7 @@ std::string ScriptedPlay::StartLevel(int index) {
   if (load.IsFaulted() || !world->CurrentLevel.Value() || !world->LevelLoaded.Value())
     return "level " + std::to_string(index) + " was not built (see the log)";
   Frames(2);
-  game::UIButton* play = nullptr;
-  if (!RunUntil([&] { return (play = PlayButton()) != nullptr; }, 5.0)) return "no play button to tap";
-  const Vec2 at = ScreenCentre(*play);
-  engine::Input::PointerDown(at);
-  engine::Input::PointerUp(at);
-  Frames(1);
+  if (std::string failure = TapPlay(); !failure.empty()) return failure;
   auto ready = [this] {
     auto* gameplay = corvane::UIM::ResolveUIEntity<game::UIWGameplay>();
     game::CPlayerControl* control = Control();
@@ -206,6 +212,37 @@ std::string ScriptedPlay::StartLevel(int index) {
   };
   if (!RunUntil(ready, 5.0)) return "the round did not start after the tap on play";
   Frames(10);
+  return "";
+}
+
+std::string ScriptedPlay::TapPlay() {
+  game::UIButton* play = nullptr;
+  if (!RunUntil([&] { return (play = PlayButton()) != nullptr; }, 5.0)) return "no play button to tap";
+  const Vec2 at = ScreenCentre(*play);
+  engine::Input::PointerDown(at);
+  engine::Input::PointerUp(at);
+  Frames(1);
+  return "";
+}
+
+std::string ScriptedPlay::TapContinue() {
+  engine::Button* button = nullptr;
+  auto showing = [&] {
+    auto* window = corvane::UIM::ResolveUIEntity<game::UIWRoundEnd>();
+    button = nullptr;
+    if (!window || !window->gameObject().activeInHierarchy()) return false;
+    for (engine::Button* b : window->gameObject().GetComponentsInChildren<engine::Button>())
+      if (b->interactable()) button = b;
+    return button != nullptr;
+  };
+  if (!RunUntil(showing, 5.0)) return "no continue button to tap";
+  // The window's entrance moves its content in: tap once it has settled.
+  Frames(60);
+  if (!showing()) return "the continue button went away";
+  const Vec2 at = ScreenCentre(*button);
+  engine::Input::PointerDown(at);
+  engine::Input::PointerUp(at);
+  Frames(1);
   return "";
 }
 
@@ -305,7 +342,7 @@ std::string ScriptedPlay::AimAndRelease(const Vec3& target, Sweep first,
   }
   if (!on) {
     PointerUp();
-    return "the aim ended on '" + AimedAt() + "', not on '" + name + "'";
+    return "the aim ended on '" + AimedAt() + "', not on '" + name + "' (" + Bearing(control->transform().position(), target) + ")";
   }
   Frames(HOLD_FRAMES);
   if (!hitIsTarget()) {

@@ -74,6 +74,11 @@ class ScriptedPlay {
   // From the main menu: builds the level of progress `index` behind it, taps play and waits until the
   // hero stands on his start perch with his input free. Empty on success, else why not.
   std::string StartLevel(int index);
+  // Taps the main window's play button, or the round-end window's continue button, as a finger does.
+  // Empty on success, else why not (no such button showing within a few seconds).
+  std::string TapPlay();
+  std::string TapContinue();
+
   // Plays the steps in order, stopping at the first that cannot be played, then lets the round run
   // `settle` more seconds (the victory pause, bullets in flight).
   PlayReport Play(const std::vector<PlayStep>& steps, double settle = 4.0);
