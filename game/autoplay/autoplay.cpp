@@ -121,6 +121,10 @@ std::string Autoplay::Summary() const {
 }
 
 void Autoplay::Tick() {
+  if (stopAt_ >= 0.0) {
+    if (engine::Time::realtimeSinceStartup() >= stopAt_) engine_.RequestStop();
+    return;
+  }
   // A player cannot tap through the screen fade: wait until it has lifted.
   auto* ui = corvane::Managers::Resolve<corvane::UIManager>();
   engine::CanvasGroup* fade = ui ? ui->FadeCanvasGroup() : nullptr;
@@ -177,7 +181,8 @@ void Autoplay::ReadRoundEnd() {
                     (round.victory ? " won" : " lost") + " after " + Fixed(round.seconds) + " s");
   // One deliberate defeat: the rounds after it are played to be won.
   if (!round.victory) options_.intent = Intent::Stealth;
-  if (options_.stopAfterWins > 0 && wins() >= options_.stopAfterWins) engine_.RequestStop();
+  // Stops while the window shows, its entrance over, before the continue button would be tapped.
+  if (options_.stopAfterWins > 0 && wins() >= options_.stopAfterWins) stopAt_ = engine::Time::realtimeSinceStartup() + 0.5 * REACTION_TIME;
 }
 
 void Autoplay::Tap(engine::Behaviour& button) {

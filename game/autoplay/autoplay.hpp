@@ -105,6 +105,8 @@ class Autoplay {
   double readySince_ = -1.0;
   double lookedAt_ = -1.0;
   double lastGrabAt_ = 0.0;
+  // When the engine is to be asked to stop (the wins asked for are in); negative: not yet.
+  double stopAt_ = -1.0;
   std::string lastReason_;
 };
 
