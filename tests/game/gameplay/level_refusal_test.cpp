@@ -3,16 +3,13 @@
 // the main window shows, and play tries again instead of opening an empty round.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "engine/platform/input.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/ui_manager.hpp"
 #include "framework/core/ui/uim.hpp"
-#include "game/app_core/game_app.hpp"
 #include "game/app_core/main_menu_state.hpp"
 #include "game/app_managers/m_config.hpp"
 #include "game/app_managers/m_data.hpp"
@@ -21,6 +18,7 @@
 #include "game/configs/levels_config.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 #include "game/ui/uiw_main.hpp"
+#include "tests/game/support/scripted_game_test.hpp"
 #include "tests/game/support/scripted_play.hpp"
 
 namespace gametest {
@@ -28,23 +26,8 @@ namespace {
 
 using engine::LogLevel;
 
-class LevelRefusal : public ::testing::Test {
+class LevelRefusal : public ScriptedGameTest {
  protected:
-  void SetUp() override {
-    engine::Log::SetConsoleEnabled(false);
-    engine::Input::Reset();
-    game::GameOptions o;
-    o.headless = true;
-    o.dataDir = "memory";
-    o.seed = 5;
-    app_ = std::make_unique<game::GameApp>(o);
-    play_ = std::make_unique<ScriptedPlay>(*app_);
-  }
-  void TearDown() override {
-    play_.reset();
-    app_.reset();
-  }
-
   static float FadeAlpha() {
     auto* ui = corvane::Managers::Resolve<corvane::UIManager>();
     return ui && ui->FadeCanvasGroup() ? ui->FadeCanvasGroup()->alpha() : -1.f;
@@ -57,10 +40,6 @@ class LevelRefusal : public ::testing::Test {
       if (line.find(text) != std::string::npos) return true;
     return false;
   }
-
-  engine::LogCapture log_;
-  std::unique_ptr<game::GameApp> app_;
-  std::unique_ptr<ScriptedPlay> play_;
 };
 
 // The list holds only the training level and loops an interval that leaves it: once Training is won the

@@ -3,36 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/platform/input.hpp"
-#include "game/app_core/game_app.hpp"
+#include "tests/game/support/scripted_game_test.hpp"
 #include "tests/game/support/scripted_play.hpp"
 
 namespace gametest {
 namespace {
 
-class LevelWin : public ::testing::Test {
+class LevelWin : public ScriptedGameTest {
  protected:
-  void SetUp() override {
-    engine::Log::SetConsoleEnabled(false);
-    engine::Input::Reset();
-    game::GameOptions o;
-    o.headless = true;
-    o.dataDir = "memory";
-    o.seed = 5;
-    app_ = std::make_unique<game::GameApp>(o);
-    play_ = std::make_unique<ScriptedPlay>(*app_);
-  }
-  void TearDown() override {
-    play_.reset();
-    app_.reset();
-  }
-
   // Plays `steps` on the level of progress `index` and checks the stealthy win.
   void ExpectStealthWin(int index, const std::vector<PlayStep>& steps) {
     const std::string start = play_->StartLevel(index);
@@ -54,10 +37,6 @@ class LevelWin : public ::testing::Test {
       return x > fromX && x < toX;
     };
   }
-
-  engine::LogCapture log_;
-  std::unique_ptr<game::GameApp> app_;
-  std::unique_ptr<ScriptedPlay> play_;
 };
 
 TEST_F(LevelWin, Training) {
@@ -67,6 +46,18 @@ TEST_F(LevelWin, Training) {
 // SentryNorth watches SentrySouth: the watcher goes first.
 TEST_F(LevelWin, Courtyard) {
   ExpectStealthWin(1, {JumpTo("PerchNW"), Grab("SentryNorth"), JumpTo("PerchNE"), Grab("SentrySouth"), Grab("SentryEast")});
+}
+
+// The same level in the wrong order: SentrySouth dies in SentryNorth's sight, which fires at the hero and
+// the round is lost. The order above is the level's lesson, and the script's report tells the two apart.
+TEST_F(LevelWin, CourtyardInTheWrongOrderIsSeenAndLost) {
+  ASSERT_EQ(play_->StartLevel(1), "");
+  const PlayReport report = play_->Play({JumpTo("PerchNW"), JumpTo("PerchNE"), Grab("SentrySouth")});
+  EXPECT_EQ(report.failure, "");
+  SCOPED_TRACE(report.Describe());
+  EXPECT_EQ(report.seenDeaths, std::vector<std::string>{"SentrySouth"});
+  EXPECT_EQ(report.shots, 3) << "the watcher's three shots";
+  EXPECT_EQ(report.outcomes, std::vector<bool>{false});
 }
 
 // The loft sentry watches the aisle sentry; the tall stack hides the aisle from the patroller's beat.

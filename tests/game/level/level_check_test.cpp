@@ -134,6 +134,9 @@ TEST_F(LevelCheckTest, EachBrokenInvariantIsOneLineNamingTheObject) {
          Find(l, "SentryB")->GetComponent<game::CEnemyControl>()->SetPatrolData(patrol);
        },
        "Training/Enemies/SentryB: the enemy patrols (isPatrol) but its route has no points"},
+      {"a guard standing off the navigation mesh (on top of the beam)",
+       [](SceneObject& l) { Find(l, "SentryB")->transform().SetPosition({-2.f, 7.75f, 6.f}); },
+       "Training/Enemies/SentryB: the enemy does not stand on the navigation mesh (its agent would stay off it)"},
       {"a waypoint off the navigation mesh (up under the beam)",
        [](SceneObject& l) {
          game::PatrolData patrol;
