@@ -120,9 +120,9 @@ std::vector<std::size_t> RoundPlanner::JumpsFrom(const Vec3& from, const VuvovuV
   return out;
 }
 
-void RoundPlanner::LearnPerches(const LevelData& level) {
+void RoundPlanner::LearnPerches(LevelData& level) {
   if (learnt_.Get() == &level && !perches_.empty()) return;
-  learnt_ = engine::Ref<LevelData>(const_cast<LevelData*>(&level));
+  learnt_ = engine::Ref<LevelData>(&level);
   perches_.clear();
   jumps_.clear();
   for (VuvovuVavPlacement* p : level.gameObject().GetComponentsInChildren<VuvovuVavPlacement>())
@@ -130,7 +130,7 @@ void RoundPlanner::LearnPerches(const LevelData& level) {
   for (const auto& p : perches_) jumps_.push_back(JumpsFrom(p->GetDefaultVuvovuvavPosition(), p.Get()));
 }
 
-BotMove RoundPlanner::Next(const LevelData& level, const CPlayerControl& control, Intent intent, double waited) {
+BotMove RoundPlanner::Next(LevelData& level, const CPlayerControl& control, Intent intent, double waited) {
   BotMove move;
   std::vector<GuardView> guards;
   for (CEnemy* e : level.gameObject().GetComponentsInChildren<CEnemy>()) guards.emplace_back(*e);
@@ -230,7 +230,7 @@ BotMove RoundPlanner::Next(const LevelData& level, const CPlayerControl& control
   }
   const VuvovuVavPlacement* hop = perches_[target->firstHop].Get();
   move.kind = BotMove::Kind::Jump;
-  move.perch = engine::Ref<VuvovuVavPlacement>(const_cast<VuvovuVavPlacement*>(hop));
+  move.perch = perches_[target->firstHop];
   move.aimPoint = hop->transform().position();
   move.reason = "jump to " + hop->gameObject().GetName() + " toward " + perches_[target->perch]->gameObject().GetName() +
                 " " + targetWhy;

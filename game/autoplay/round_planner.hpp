@@ -55,7 +55,7 @@ class RoundPlanner {
 
   // The next move for the hero of `control` in `level`; `waited` is how long the bot has been waiting
   // for a safe grab.
-  BotMove Next(const LevelData& level, const CPlayerControl& control, Intent intent, double waited);
+  BotMove Next(LevelData& level, const CPlayerControl& control, Intent intent, double waited);
 
  private:
   struct Shot {
@@ -67,7 +67,7 @@ class RoundPlanner {
   std::vector<Shot> ShotsFrom(const engine::Vec3& from, const std::vector<GuardView>& guards) const;
   // Perches the rope reaches from `from` (the one stood on excluded).
   std::vector<std::size_t> JumpsFrom(const engine::Vec3& from, const VuvovuVavPlacement* standingOn) const;
-  void LearnPerches(const LevelData& level);
+  void LearnPerches(LevelData& level);
 
   AimReach reach_;
   float ropeSpeed_ = 1.f;
