@@ -270,9 +270,9 @@ std::vector<Fault> Faults() {
        Remove("prefabs/managers/m_sound.prefab.json", "/components/0/_soundsConfig"),
        "[SoundManager]: SoundConfig is not stated", Outcome::Plays, 32.0},
       {"a level list whose interval leaves the list",
-       Set(kLevels, "/Interval", json::object({{"x", 3}, {"y", 9}})),
-       kLevels + ": Interval (3, 9) must satisfy 0 <= x <= y < " + std::to_string(ShippedLevelCount()) +
-           " for LoopInterval",
+       Set(kLevels, "/Interval", json::object({{"x", 1}, {"y", ShippedLevelCount() + 4}})),
+       kLevels + ": Interval (1, " + std::to_string(ShippedLevelCount() + 4) +
+           ") must satisfy 0 <= x <= y < " + std::to_string(ShippedLevelCount()) + " for LoopInterval",
        Outcome::Plays},
       {"a synthesised sound out of its range", Set("sounds/jump.asset.json", "/pitch", -5),
        "[SynthesisedClip]: sounds/jump.asset.json: pitch: expected 0.25..4", Outcome::Plays},
