@@ -1,9 +1,11 @@
 #include "game/app_core/app_core.hpp"
 
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "engine/async/operation_canceled_error.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/input.hpp"
@@ -14,6 +16,7 @@
 #include "framework/core/operations/operations.hpp"
 #include "framework/core/ui/uim.hpp"
 #include "framework/utilities/engine_session.hpp"
+#include "game/app_core/app_loader.hpp"
 #include "game/app_managers/m_world.hpp"
 #include "game/app_managers/sound.hpp"
 #include "game/app_operations/preload_operation.hpp"
@@ -51,7 +54,26 @@ void AppCore::OnCreate() {
   });
 }
 
-void AppCore::OnStart() { StartSequence(engine::Ref<AppCore>(this)).Forget(); }
+void AppCore::OnStart() {
+  RunStartSequence(engine::Ref<AppCore>(this)).Forget();
+}
+
+engine::Task<> AppCore::RunStartSequence(engine::Ref<AppCore> self) {
+  // A sequence that gives up (no level to build, a manager that never registered) would otherwise leave
+  // the player on an endless loading screen with the reason only in the log.
+  std::optional<std::string> failure;
+  try {
+    co_await StartSequence(self);
+  } catch (const engine::OperationCanceledError&) {
+    throw;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure) co_return;
+  if (AppCore* core = self.Get()) core->LogError("Start sequence failed: " + *failure);
+  if (AppLoader* loader = engine::Engine::Current().persistentScene().FindComponent<AppLoader>())
+    loader->ShowStartFailure({*failure});
+}
 
 engine::Task<> AppCore::StartSequence(engine::Ref<AppCore> self) {
   // Each step says when it is done, so that the log shows the order (the logger is off in a release).

@@ -30,6 +30,8 @@ class AppCore final : public corvane::MBWithLog {
   void OnStart() override;
 
  private:
+  // Runs the start sequence; when it fails, logs why and shows it on the loading screen.
+  static engine::Task<> RunStartSequence(engine::Ref<AppCore> self);
   static engine::Task<> StartSequence(engine::Ref<AppCore> self);
 };
 

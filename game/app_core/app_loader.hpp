@@ -4,7 +4,8 @@
 // itself out over half a second and goes.
 //
 // When "MainScene" cannot be loaded (broken content), the screen stays and shows why in place of the
-// loading text: the first error with its file and reason, so that a player in a window sees it too.
+// loading text: the first error with its file and reason, so that a player in a window sees it too. So
+// does a start sequence that gives up later (a level it cannot build, a manager that never registered).
 
 #include <string>
 #include <vector>
@@ -37,10 +38,12 @@ class AppLoader final : public engine::Behaviour {
   // failed.
   const std::string& startFailure() const { return startFailure_; }
 
+  // Stops the animation and puts the first of `errors` (and how many more there are) on screen. Also
+  // called by the start sequence when it gives up after the game scene loaded.
+  void ShowStartFailure(const std::vector<std::string>& errors);
+
  private:
   static engine::Task<> Load(engine::Ref<AppLoader> self);
-  // Stops the animation and puts the reason (and how many more errors the log holds) on screen.
-  void ShowStartFailure(const std::vector<std::string>& errors);
 
   engine::Ref<engine::Text> _loadingText;
   engine::Ref<engine::CanvasGroup> _cg;

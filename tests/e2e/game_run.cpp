@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "engine/core/scene_object.hpp"
+#include "engine/ui/text.hpp"
 
 namespace game::e2e {
 
@@ -34,6 +36,16 @@ bool RunUntil(GameApp& app, const std::function<bool()>& done, double seconds) {
     app.engine().Step();
   }
   return done();
+}
+
+engine::Text* LoadingText(GameApp& app) {
+  engine::SceneObject* label = app.engine().persistentScene().Find("LoadingScreen/Text");
+  return label ? label->GetComponent<engine::Text>() : nullptr;
+}
+
+bool ShowsFailure(GameApp& app) {
+  engine::Text* text = LoadingText(app);
+  return text && text->text().rfind("The game cannot start.", 0) == 0;
 }
 
 }  // namespace game::e2e

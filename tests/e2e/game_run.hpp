@@ -8,6 +8,10 @@
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/main_menu_state.hpp"
 
+namespace engine {
+class Text;
+}
+
 namespace game::e2e {
 
 // A fresh folder under the system's temporary folder, removed with the object.
@@ -25,5 +29,10 @@ GameOptions HeadlessOptions(const std::filesystem::path& dataDir);
 
 // Steps frames until `done` holds or `seconds` of simulated time pass; true when it held.
 bool RunUntil(GameApp& app, const std::function<bool()>& done, double seconds);
+
+// The loading screen's text (null once the loading screen is gone), and whether it shows that the game
+// cannot start.
+engine::Text* LoadingText(GameApp& app);
+bool ShowsFailure(GameApp& app);
 
 }  // namespace game::e2e

@@ -41,16 +41,6 @@ void BreakJson(const fs::path& file) {
   Write(file, text);
 }
 
-engine::Text* LoadingText(GameApp& app) {
-  engine::SceneObject* label = app.engine().persistentScene().Find("LoadingScreen/Text");
-  return label ? label->GetComponent<engine::Text>() : nullptr;
-}
-
-bool ShowsFailure(GameApp& app) {
-  engine::Text* text = LoadingText(app);
-  return text && text->text().rfind("The game cannot start.", 0) == 0;
-}
-
 struct Broken {
   const char* what;
   std::function<void(const fs::path& content)> breakIt;
