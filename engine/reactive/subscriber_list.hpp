@@ -39,10 +39,14 @@ class SubscriberList final : public DisposableTarget {
   }
 
   void Dispatch(Args... args) {
+    // A nested dispatch (from a subscriber) leaves the flag and the settling to the outermost one: the
+    // common, outermost one then keeps nothing live across the calls but the walk itself.
+    if (notifying_) [[unlikely]] {
+      Deliver(args...);
+      return;
+    }
     Scope scope(*this);
-    // slots_ does not reallocate during a notification: additions wait in pending_.
-    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end; ++s)
-      if (s->live) s->fn(args...);
+    Deliver(args...);
   }
 
   // Like Dispatch, but a nested DispatchLatest stops this one: the newer value has reached everyone,
@@ -97,6 +101,12 @@ class SubscriberList final : public DisposableTarget {
     std::uint64_t id;
     bool live;
   };
+
+  void Deliver(Args... args) {
+    // slots_ does not reallocate during a notification: additions wait in pending_.
+    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end; ++s)
+      if (s->live) s->fn(args...);
+  }
 
   // Marks the notification in progress; settles the list when the outermost one ends, also on throw.
   // Only the outermost scope writes the flag back, and it writes a constant: back-to-back dispatches
