@@ -1,6 +1,6 @@
 // Instantiating a 200-object template from the compiled cache, against spawning the same template from
-// the object pool after warm-up; reactivating a hierarchy whose handlers spawn and destroy objects; and
-// loading an animation curve of n and 4n keys, so that growth shows.
+// the object pool after warm-up; reactivating a hierarchy whose handlers spawn and destroy objects;
+// unloading a scene of many roots; and loading an animation curve of n and 4n keys, so that growth shows.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -166,6 +166,36 @@ void BM_ReactivateWithSpawningHandlers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReactivateWithSpawningHandlers)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// Unloading a scene of N roots (each with a child and a behaviour that hears its destruction), as a
+// level that spawns its props at the top of the scene does: the cost must grow with N, not N^2.
+class HearDestroy final : public Behaviour {
+  ENGINE_OBJECT(HearDestroy, Behaviour)
+ public:
+  static inline int heard = 0;
+
+ protected:
+  void OnDestroy() override { ++heard; }
+};
+
+void BM_DestroyManyRoots(benchmark::State& state) {
+  Log::SetConsoleEnabled(false);
+  Engine engine;
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < n; ++i) {
+      SceneObject& root = engine.activeScene().CreateObject("Root");
+      root.CreateChild("Child");
+      root.AddComponent<HearDestroy>();
+    }
+    HearDestroy::heard = 0;
+    state.ResumeTiming();
+    engine.activeScene().Clear();
+    if (HearDestroy::heard != n || engine.activeScene().rootCount() != 0) std::abort();
+  }
+}
+BENCHMARK(BM_DestroyManyRoots)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // A configuration asset holding one curve, loaded from its file as the game loads CurvesConfig.
 class BenchCurveAsset final : public Asset {

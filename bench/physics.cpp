@@ -119,10 +119,10 @@ void BM_SphereCast_RawBullet(benchmark::State& state) {
   state.counters["hit%"] = 100.0 * double(hits) / double(i);
 }
 
-BENCHMARK(BM_Raycast_Adapter)->Arg(200)->Arg(1000);
-BENCHMARK(BM_Raycast_RawBullet)->Arg(200)->Arg(1000);
-BENCHMARK(BM_SphereCast_Adapter)->Arg(200)->Arg(1000);
-BENCHMARK(BM_SphereCast_RawBullet)->Arg(200)->Arg(1000);
+BENCHMARK(BM_Raycast_Adapter)->Arg(250)->Arg(1000);
+BENCHMARK(BM_Raycast_RawBullet)->Arg(250)->Arg(1000);
+BENCHMARK(BM_SphereCast_Adapter)->Arg(250)->Arg(1000);
+BENCHMARK(BM_SphereCast_RawBullet)->Arg(250)->Arg(1000);
 
 // ---- navigation mesh build ----------------------------------------------------------------------------
 
@@ -306,7 +306,7 @@ void BM_CrowdUpdate_RawDetour(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_CrowdUpdate_Adapter)->Arg(10)->Arg(100);
-BENCHMARK(BM_CrowdUpdate_RawDetour)->Arg(10)->Arg(100);
+BENCHMARK(BM_CrowdUpdate_Adapter)->Arg(25)->Arg(100);
+BENCHMARK(BM_CrowdUpdate_RawDetour)->Arg(25)->Arg(100);
 
 }  // namespace

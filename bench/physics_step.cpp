@@ -54,4 +54,4 @@ void BM_Step_CarriedColliders(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Step_CarriedColliders)->Arg(20)->Arg(100);
+BENCHMARK(BM_Step_CarriedColliders)->Arg(25)->Arg(100);

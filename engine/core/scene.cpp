@@ -65,9 +65,36 @@ void Scene::Clear() {
 
 void Scene::DestroyRoots() {
   std::vector<Ref<SceneObject>> roots;
+  roots.reserve(roots_.size());
   for (const auto& r : roots_) roots.emplace_back(r.get());
-  for (auto& r : roots)
-    if (SceneObject* o = r.Get()) Engine::DestroyNow(*o);
+  // Callbacks root by root, in order, as destroying each at once would run them; the roots leave the
+  // list together afterwards, as the objects of one hierarchy do: taking each from the front of the
+  // list moved all the others every time, which made an unload quadratic in the number of roots.
+  for (auto& r : roots) {
+    SceneObject* o = r.Get();
+    if (!o || o->destroying_) continue;  // gone, or being destroyed by whoever destroys it already
+    o->RunDestroyCallbacks();
+  }
+  std::vector<std::unique_ptr<SceneObject>> dead;
+  for (auto& r : roots) {
+    SceneObject* o = r.Get();
+    // A callback may have hung a root under another object: it goes from there, as a destroyed object does.
+    if (o && o->destroying_ && o->parent_) dead.push_back(o->Detach());
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    if (roots_[i]->destroying_) {
+      dead.push_back(std::move(roots_[i]));
+    } else if (kept++ != i) {
+      roots_[kept - 1] = std::move(roots_[i]);  // created by a callback meanwhile: the next pass destroys it
+    }
+  }
+  if (kept != roots_.size()) {
+    SceneObject::StructureChanged();
+    roots_.resize(kept);
+  }
+  // In the order they were destroyed; a destructor that reaches another dying object finds it whole.
+  for (auto& o : dead) o.reset();
 }
 
 }  // namespace engine

@@ -292,7 +292,17 @@ void SceneObject::RefreshActivation() {
         i = static_cast<std::size_t>(-1);
     }
   }
+  // The children of a big hierarchy lie far apart in memory and each visit needs the last one done:
+  // asking for the next ones ahead lets their cache misses overlap instead of coming one by one.
+  // (The first and the last field this walk reads of an object.)
+  const auto prefetch = [](const SceneObject& o) {
+    __builtin_prefetch(&o.activeSelf_);
+    __builtin_prefetch(&o.children_);
+  };
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < children_.size() && i < kAhead; ++i) prefetch(*children_[i]);
   for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (i + kAhead < children_.size()) prefetch(*children_[i + kAhead]);
     const std::uint64_t version = structureVersion_;
     SceneObject* visited = children_[i].get();
     visited->RefreshActivation();

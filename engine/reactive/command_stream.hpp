@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 
 #include "engine/reactive/disposable.hpp"
 #include "engine/reactive/observable.hpp"
@@ -31,7 +32,11 @@ class CommandStream {
     if (list_) list_->Close();
   }
 
-  void Execute(const T& value) {
+  // A small trivially copyable value is taken by value: the caller's variable then stays in a register
+  // instead of being written to and read back from memory around every dispatch.
+  using Arg = std::conditional_t<std::is_trivially_copyable_v<T> && sizeof(T) <= 2 * sizeof(void*), T, const T&>;
+
+  void Execute(Arg value) {
     if (list_) list_->Dispatch(value);
   }
   Disposable Subscribe(Handler fn) {

@@ -39,10 +39,14 @@ class SubscriberList final : public DisposableTarget {
   }
 
   void Dispatch(Args... args) {
+    // A nested dispatch (from a subscriber) leaves the flag and the settling to the outermost one: the
+    // common, outermost one then keeps nothing live across the calls but the walk itself.
+    if (notifying_) [[unlikely]] {
+      Deliver(args...);
+      return;
+    }
     Scope scope(*this);
-    // slots_ does not reallocate during a notification: additions wait in pending_.
-    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end; ++s)
-      if (s->live) s->fn(args...);
+    Deliver(args...);
   }
 
   // Like Dispatch, but a nested DispatchLatest stops this one: the newer value has reached everyone,
@@ -98,19 +102,31 @@ class SubscriberList final : public DisposableTarget {
     bool live;
   };
 
-  // Counts the notification in progress; settles the list when the outermost one ends, also on throw.
+  void Deliver(Args... args) {
+    // slots_ does not reallocate during a notification: additions wait in pending_.
+    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end; ++s)
+      if (s->live) s->fn(args...);
+  }
+
+  // Marks the notification in progress; settles the list when the outermost one ends, also on throw.
+  // Only the outermost scope writes the flag back, and it writes a constant: back-to-back dispatches
+  // then carry no value from one to the next through memory. (A depth counter decremented on the way
+  // out made each dispatch wait for the previous one's store, which at one subscriber cost as much as
+  // the call itself.)
   class Scope {
    public:
-    explicit Scope(SubscriberList& list) noexcept : list_(list) { list_.state_ += kDepthStep; }
+    explicit Scope(SubscriberList& list) noexcept : list_(list), nested_(list.notifying_) { list_.notifying_ = true; }
     ~Scope() {
-      // Back to "not notifying, but dirty": one compare covers both.
-      if ((list_.state_ -= kDepthStep) == kDirty) list_.Settle();
+      if (nested_) return;
+      list_.notifying_ = false;
+      if (list_.dirty_) list_.Settle();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
    private:
     SubscriberList& list_;
+    const bool nested_;
   };
 
   SubscriberList() = default;
@@ -130,7 +146,7 @@ class SubscriberList final : public DisposableTarget {
   }
 
   void Settle() noexcept {
-    state_ &= ~kDirty;
+    dirty_ = false;
     if (refs() == 0) {
       delete this;
       return;
@@ -172,13 +188,13 @@ class SubscriberList final : public DisposableTarget {
   std::vector<Fn> graveyard_;
   std::uint64_t nextId_ = 1;
   std::uint64_t generation_ = 0;
-  bool Notifying() const noexcept { return state_ >= kDepthStep; }
-  void MarkDirty() noexcept { state_ |= kDirty; }
+  bool Notifying() const noexcept { return notifying_; }
+  void MarkDirty() noexcept { dirty_ = true; }
 
-  // Bit 0: something to settle once no notification runs; above it, the notification depth.
-  static constexpr std::uint32_t kDirty = 1;
-  static constexpr std::uint32_t kDepthStep = 2;
-  std::uint32_t state_ = 0;
+  // Whether a notification runs (nested ones included), and whether something waits to be settled
+  // once none does.
+  bool notifying_ = false;
+  bool dirty_ = false;
   bool closed_ = false;
 };
 

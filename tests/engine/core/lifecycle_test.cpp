@@ -336,6 +336,30 @@ TEST_F(LifecycleTest, DestroyCallbacksThatKeepCreatingObjectsCannotHangASceneUnl
   EXPECT_NE(errors[0].find("spawner"), std::string::npos) << errors[0];
 }
 
+// Destroys another root at once from its own destruction, as a manager tearing down what it owns does.
+class DestroysRootOnDestroy : public Behaviour {
+  ENGINE_OBJECT(DestroysRootOnDestroy, Behaviour)
+
+ public:
+  std::string target;
+  void OnDestroy() override {
+    if (SceneObject* o = Engine::Current().activeScene().Find(target)) Engine::DestroyNow(*o);
+  }
+};
+
+TEST_F(LifecycleTest, AnUnloadRunsEveryRootsCallbacksOnceInRootOrderEvenWhenOneDestroysAnother) {
+  engine().SetSceneLoader([](const std::string&, std::vector<std::unique_ptr<SceneObject>>&) { return true; });
+  for (const char* name : {"r0", "r1", "r2", "r3", "r4"}) engine().CreateObject(name).AddComponent<Probe>();
+  engine().activeScene().Find("r1")->AddComponent<DestroysRootOnDestroy>().target = "r3";
+  g_calls.clear();
+  ASSERT_TRUE(engine().LoadScene("Next"));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r0.OnDisable", "r0.OnDestroy", "r1.OnDisable", "r1.OnDestroy",
+                                               "r3.OnDisable", "r3.OnDestroy", "r2.OnDisable", "r2.OnDestroy",
+                                               "r4.OnDisable", "r4.OnDestroy"}));
+  EXPECT_EQ(engine().activeScene().rootCount(), 0);
+  EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
+}
+
 TEST(EngineShutdownTest, WhatPersistentObjectsCreateAsTheyGoIsDestroyedWithCallbacks) {
   LogCapture capture;
   g_calls.clear();
