@@ -4,7 +4,7 @@
 // each vertex follows its weighted bones: v' = sum of weight * bone.localToWorld * bindPose * v.
 //
 // Blend shape weights run 0..100 (100: the full shape); weights outside are applied as given
-// (extrapolated), which is what the rope tip's overshoot toward -50 expects.
+// (extrapolated), so that a springy weight may overshoot either end.
 
 #include <memory>
 #include <span>
