@@ -154,7 +154,7 @@ TEST_F(StartContentCheckTest, ContentTheGameCannotStartWithIsRefusedNamingTheFil
         "itself without it, and no window opens"}},
       {"an interval that leaves the level list in an interval mode",
        [&] { Edit("configs/levels.asset.json", [](json& d) { d["Interval"] = {{"x", 1}, {"y", 9}}; }); },
-       {"configs/levels.asset.json: /Interval: Interval (1, 9) must satisfy 0 <= x <= y < 5 for LoopInterval"}},
+       {"configs/levels.asset.json: /Interval: Interval (1, 9) must satisfy 0 <= x <= y < 6 for LoopInterval"}},
   };
   for (const Case& c : cases) {
     FreshCopy();

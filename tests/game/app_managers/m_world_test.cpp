@@ -235,11 +235,11 @@ TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt
   EXPECT_EQ(engine().activeScene().FindComponents<game::LevelData>().size(), 1u);
 }
 
-TEST_F(MWorldTest, TheShippedListLoopsItsLastThreeLevelsOnceAllAreWon) {
+TEST_F(MWorldTest, TheShippedListLoopsAllButTheTwoIntroductionsOnceAllAreWon) {
   game::MWorld& w = World();
   const std::vector<std::pair<int, std::string>> progressToLevel = {
-      {0, "Training"},  {1, "Courtyard"}, {2, "Warehouse"}, {3, "Colonnade"}, {4, "Yard"},
-      {5, "Warehouse"}, {6, "Colonnade"}, {7, "Yard"},      {8, "Warehouse"}};
+      {0, "Training"},  {1, "Courtyard"}, {2, "Warehouse"}, {3, "Colonnade"}, {4, "Yard"},     {5, "Barracks"},
+      {6, "Warehouse"}, {7, "Colonnade"}, {8, "Yard"},      {9, "Barracks"},  {10, "Warehouse"}};
   for (const auto& [progress, name] : progressToLevel) {
     Data().Level = progress;
     Load(w);

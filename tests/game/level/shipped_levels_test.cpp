@@ -59,6 +59,8 @@ TEST_F(ShippedLevelsTest, EveryLevelHasGeometryPerchesAndASpawnPointOnAPerch) {
   ASSERT_GE(levels_->Levels.size(), 3u);
   for (const auto& tmpl : levels_->Levels) {
     SCOPED_TRACE(tmpl->contentPath());
+    // As MWorld does: the guards' agents wait for the level's own mesh, not the last level's.
+    engine::NavMesh::Clear();
     engine::SceneObject& root = engine::Instantiate(*tmpl, engine::Vec3(0.f), engine::Quat(1.f, 0.f, 0.f, 0.f));
     ASSERT_NE(root.GetComponent<game::LevelData>(), nullptr);
     Frames(1);
