@@ -27,7 +27,7 @@
 #include "engine/render/render_pipeline.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/ui_renderer.hpp"
-#include "game/app_core/autoplay.hpp"
+#include "game/autoplay/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/input_session.hpp"
 #include "game/debug/enemy_debug_view.hpp"
@@ -43,6 +43,8 @@ void Usage() {
       "  --screenshot FILE   write a PNG of the last frame at exit (headless: drawn offscreen)\n"
       "  --autoplay          a bot plays through the same pointer events a player makes (headless default)\n"
       "  --no-autoplay       headless without the bot\n"
+      "  --lose              the bot loses its first round that allows it, with a grab a guard sees\n"
+      "  --levels N          with the bot: quit once it has won N rounds (headless default time: 900 s)\n"
       "  --content DIR       content folder (default: the source tree's content/)\n"
       "  --data-dir DIR      where the saved progress lives (default: the per-user preference folder;\n"
       "                      'memory' keeps nothing)\n"
@@ -64,6 +66,8 @@ void Usage() {
 struct Options {
   std::optional<bool> headless;
   std::optional<bool> autoplay;
+  bool lose = false;
+  int levels = 0;
   bool demo = false;
   std::optional<std::string> screenshot;
   std::optional<double> seconds;
@@ -110,6 +114,13 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         o.autoplay = true;
       } else if (!std::strcmp(a, "--no-autoplay")) {
         o.autoplay = false;
+      } else if (!std::strcmp(a, "--lose")) {
+        o.lose = true;
+      } else if (!std::strcmp(a, "--levels")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        o.levels = Number<int>(v);
+        if (o.levels <= 0) throw std::invalid_argument(v);
       } else if (!std::strcmp(a, "--debug-ai")) {
         game::EnemyDebugView::ShowAtStart(true);
       } else if (!std::strcmp(a, "--demo")) {
@@ -338,11 +349,20 @@ int RunGame(const Options& o, bool headless) {
   if (session) session->Start(app);
   // Headless without a bot would only show the menu: the bot plays unless told not to (or a replay plays).
   std::unique_ptr<game::Autoplay> bot;
-  if (o.autoplay.value_or(headless && !replay)) bot = std::make_unique<game::Autoplay>(app.engine());
-  // A replay stops itself after the recording's last frame.
-  Run(app.engine(), o, headless && !replay ? 20.0 : 0.0);
+  if (o.autoplay.value_or(headless && !replay)) {
+    game::AutoplayOptions ao;
+    ao.intent = o.lose ? game::Intent::Blunder : game::Intent::Stealth;
+    ao.stopAfterWins = o.levels;
+    bot = std::make_unique<game::Autoplay>(app.engine(), ao);
+  }
+  // A replay stops itself after the recording's last frame; winning a number of rounds takes longer than
+  // the default look at the game.
+  Run(app.engine(), o, headless && !replay ? (o.levels > 0 ? 900.0 : 20.0) : 0.0);
   int code = app.ReportEnd();
-  if (bot) engine::Log::Info(bot->Summary());
+  if (bot) {
+    engine::Log::Info(bot->Summary());
+    if (o.levels > 0) std::printf("%s\n", bot->Summary().c_str());
+  }
   if (session) {
     // On the standard output too: a release build logs nothing.
     const game::InputSession::Outcome end = session->Finish();

@@ -17,13 +17,17 @@ constexpr float kDegrees = 57.29578f;
 }
 
 Vec2 AimPlanner::AnglesToward(const MCamera& camera, const Vec3& target) {
+  return AnglesToward(camera, camera.FocusPoint(), target);
+}
+
+Vec2 AimPlanner::AnglesToward(const MCamera& camera, const Vec3& focus, const Vec3& target) {
   const CameraConfig* c = camera.Config();
   if (!c) return camera.OrbitAngles();
   Vec2 angles = camera.OrbitAngles();
   // The camera orbits the point it looks past: where it stands depends on where it looks.
   for (int i = 0; i < 12; ++i) {
     const Vec3 look = math::Euler(angles.x, angles.y, 0.f) * math::kForward;
-    const Vec3 from = camera.FocusPoint() - look * c->distance + math::kUp * c->offsetY;
+    const Vec3 from = focus - look * c->distance + math::kUp * c->offsetY;
     const Vec3 d = math::SafeNormalize(target - from);
     angles = Vec2(std::clamp(std::asin(std::clamp(-d.y, -1.f, 1.f)) * kDegrees, c->minVerticalAngle, c->maxVerticalAngle),
                   std::atan2(d.x, d.z) * kDegrees);

@@ -14,6 +14,8 @@ class AimPlanner {
   // The (pitch, yaw) that aims the camera's centre ray at `target`, for the camera's current orbit point
   // (walls that pull the camera in are not taken into account). Pitch within the config's limits.
   static engine::Vec2 AnglesToward(const MCamera& camera, const engine::Vec3& target);
+  // The same for the camera orbiting `focus` (the hero standing elsewhere, for plans made ahead).
+  static engine::Vec2 AnglesToward(const MCamera& camera, const engine::Vec3& focus, const engine::Vec3& target);
   // The pointer movement, in screen pixels, that turns the orbit by `turn` (pitch, yaw degrees); the
   // same over frames of any `frameTime` (unscaled seconds; 0 or less: no movement).
   static engine::Vec2 DragFor(const MCamera& camera, engine::Vec2 turn, float frameTime);

@@ -72,16 +72,17 @@ class Replay : public ::testing::Test {
 };
 
 TEST_F(Replay, ARecordedBotRunReplaysToTheSameFinalState) {
-  // The bot pressed play, then fired the rope from perch to perch: the recording holds its taps and
-  // drags, and the final state counts the round and says where the hero ended.
+  // The bot pressed play, then fired the rope at perches and guards: the recording holds its taps and
+  // drags, and the final state counts the rounds and says where the hero ended.
   const std::string text = ReadFile(recording_);
   EXPECT_EQ(text.rfind("corvane-input-recording 1\nseed 7\ncontent ", 0), 0u) << text;
   EXPECT_FALSE(LinesWith(*recordLog_, "Autoplay: tap at").empty()) << *recordLog_;
-  EXPECT_GE(LinesWith(*recordLog_, "Autoplay: rope shot at 'Perch").size(), 3u) << *recordLog_;
+  EXPECT_GE(LinesWith(*recordLog_, "Autoplay: rope shot at '").size(), 3u) << *recordLog_;
   EXPECT_FALSE(LinesWith(text, " down ").empty()) << text;
   EXPECT_GE(LinesWith(text, " move ").size(), 50u) << text;
   const std::string state = RecordedFinalState();
-  EXPECT_NE(state.find(", rounds started 1,"), std::string::npos) << state;
+  EXPECT_EQ(state.find(", rounds started 0,"), std::string::npos) << state;
+  EXPECT_NE(state.find(", rounds started "), std::string::npos) << state;
   EXPECT_NE(state.find(", hero at ("), std::string::npos) << state;
   EXPECT_NE(state.find(") on 'Perch"), std::string::npos) << state;
   EXPECT_NE(state.find(", camera ("), std::string::npos) << state;
