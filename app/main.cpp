@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/demo_scene.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/app_settings.hpp"
@@ -25,7 +26,6 @@
 #include "engine/platform/window_events.hpp"
 #include "engine/render/render_pipeline.hpp"
 #include "engine/render/screenshot.hpp"
-#include "engine/ui/demo_scene.hpp"
 #include "engine/ui/ui_renderer.hpp"
 #include "game/autoplay/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
@@ -310,7 +310,7 @@ int RunDemo(const Options& o, bool headless) {
   } else {
     engine::Screen::SetSize(o.width, o.height);
   }
-  engine::BuildDemoScene(engine);
+  app::BuildDemoScene(engine);
   Run(engine, o, headless ? 3.0 : 0.0);
   int code = 0;
   if (o.screenshot) {

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "engine/animation/animation_world.hpp"
-#include "engine/animation/hero_pose_driver.hpp"
 #include "engine/animation/weight.hpp"
-#include "engine/animation/enemy_pose_driver.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/scene_object.hpp"
@@ -15,15 +13,6 @@
 namespace engine {
 
 namespace {
-
-std::unique_ptr<PoseDriver> MakeDriver(RigKind kind) {
-  switch (kind) {
-    case RigKind::Hero: return std::make_unique<HeroPoseDriver>();
-    case RigKind::Enemy: return std::make_unique<EnemyPoseDriver>();
-    case RigKind::None: break;
-  }
-  return nullptr;
-}
 
 // Turns `t` so that `facing` turns toward `dir` by `weight`, at most maxDegrees in all.
 void TurnToward(Transform& t, const Vec3& facing, const Vec3& dir, float weight, float maxDegrees) {
@@ -49,9 +38,11 @@ void Animator::OnDisable() {
   if (AnimationWorld* w = AnimationWorld::TryGet()) w->Remove(*this);
 }
 
-void Animator::SetRig(RigKind kind) {
-  rig_ = kind;
-  driver_ = MakeDriver(kind);
+void Animator::SetRig(std::string_view kind) {
+  const int index = PoseDriverRegistry::IndexOf(kind);
+  if (index < 0) throw std::invalid_argument("rig: no rig kind '" + std::string(kind) + "' is registered");
+  driver_ = PoseDriverRegistry::Make(index);
+  rig_ = std::string(kind);
 }
 
 void Animator::SetFloat(const std::string& name, float value) {
@@ -146,13 +137,13 @@ void Animator::ApplyLookAt() {
 
 void Animator::VisitFields(FieldVisitor& v) {
   Behaviour::VisitFields(v);
-  RigKind kind = rig_;
-  v.Field("rig", kind);
+  int kind = PoseDriverRegistry::IndexOf(rig_);
+  v.VisitEnum("rig", kind, PoseDriverRegistry::Names());
   v.Field("ikLayers", ikLayers_);
   std::vector<float> weights(layerWeights_, layerWeights_ + kLayerCount);
   v.Field("layerWeights", weights);
   if (v.IsLoading()) {
-    SetRig(kind);
+    SetRig(PoseDriverRegistry::Names()[static_cast<std::size_t>(kind)]);
     for (std::size_t i = 1; i < weights.size() && i < static_cast<std::size_t>(kLayerCount); ++i)
       SetLayerWeight(static_cast<int>(i), weights[i]);
   }

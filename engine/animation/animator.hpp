@@ -1,19 +1,22 @@
 #pragma once
 // Drives a rig: named parameters (floats, bools, triggers), layer weights, a procedural pose driver chosen
-// by `rig`, and an inverse-kinematics pass with a head look-at. Each frame in FrameStage::Animation, while
-// enabled on an active object: the driver poses the bones; then, for each layer of `ikLayers`, the
-// object's behaviours get OnAnimatorIK(layer) and may set the look-at weights and position, which are then
-// applied to the chest and head. Look-at settings last one pass: set them in OnAnimatorIK every frame.
+// by `rig` (a kind of PoseDriverRegistry), and an inverse-kinematics pass with a head look-at. Each frame
+// in FrameStage::Animation, while enabled on an active object: the driver poses the bones; then, for each
+// layer of `ikLayers`, the object's behaviours get OnAnimatorIK(layer) and may set the look-at weights and
+// position, which are then applied to the chest and head. Look-at settings last one pass: set them in
+// OnAnimatorIK every frame.
 //
 // Parameters are made on first use; a driver ignores those it does not know. A trigger stays set until a
 // driver consumes it (or ResetTrigger).
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/animation/pose_driver.hpp"
+#include "engine/animation/pose_driver_registry.hpp"
 #include "engine/animation/rig_bones.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/core/math.hpp"
@@ -53,8 +56,9 @@ class Animator final : public Behaviour {
   void SetLookAtPosition(const Vec3& position) { lookAtPosition_ = position; }
   float lookAtWeight() const { return lookAt_.weight; }
 
-  RigKind rig() const { return rig_; }
-  void SetRig(RigKind kind);
+  const std::string& rig() const { return rig_; }
+  // Throws std::invalid_argument for a kind nobody registered (the rig stays as it was).
+  void SetRig(std::string_view kind);
   const std::vector<int>& ikLayers() const { return ikLayers_; }
   void SetIkLayers(std::vector<int> layers) { ikLayers_ = std::move(layers); }
   RigBones& bones() { return bones_; }
@@ -82,7 +86,7 @@ class Animator final : public Behaviour {
   std::unordered_map<std::string, Param> params_;
   std::vector<Ref<Behaviour>> ikTargets_;  // per-pass buffer
   float layerWeights_[kLayerCount] = {1.f, 0.f, 0.f, 0.f};
-  RigKind rig_ = RigKind::None;
+  std::string rig_{PoseDriverRegistry::kNone};
   std::vector<int> ikLayers_{0};
   std::unique_ptr<PoseDriver> driver_;
   RigBones bones_;

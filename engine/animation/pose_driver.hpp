@@ -1,16 +1,13 @@
 #pragma once
 // A procedural pose for one kind of rig, driven by the animator's parameters. No clips: each driver
-// turns the rig's bones from their rest pose by formulas of time and parameters, once per frame.
-
-#include "engine/core/enum_traits.hpp"
+// turns the rig's bones from their rest pose by formulas of time and parameters, once per frame. The
+// engine poses no rig of its own: the layers above implement drivers and register them by name
+// (PoseDriverRegistry), and an animator's "rig" names one.
 
 namespace engine {
 
 class Animator;
 class RigBones;
-
-// None: the animator keeps parameters and runs the IK pass but poses nothing.
-ENGINE_ENUM(RigKind, None, Hero, Enemy)
 
 class PoseDriver {
  public:

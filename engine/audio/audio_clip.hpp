@@ -35,8 +35,8 @@ class AudioClip : public Asset {
   const std::vector<float>& samples() const { return samples_; }
 
  protected:
-  // For clips that make their samples after construction (see SynthesisedClip); same checks as the
-  // constructor.
+  // For clips that make their samples after construction (from a recipe, once their fields have
+  // loaded); same checks as the constructor.
   void SetPcm(int sampleRate, int channels, std::vector<float> samples);
   // Moves another clip's samples into this one (a clip just made for it: the other is left empty), so
   // a long clip is not copied.

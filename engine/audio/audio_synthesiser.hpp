@@ -1,51 +1,71 @@
 #pragma once
-// Makes the game's sound clips from a few parameters, so the game ships no recorded samples. Every
-// clip is mono 44.1 kHz, normalised to its gain (peak below full scale, so nothing clips), and starts
-// and ends at silence. Deterministic: the same parameters give the same samples.
+// The synthesiser's building blocks, from which the game makes its sound clips so that it ships no
+// recorded samples: notes of up to four harmonic partials with their envelope, mixed into a buffer (a
+// seamless loop if asked), a low-pass that keeps a loop's seam smooth, ends ramped to silence and a peak
+// level. Buffers are mono at kSampleRate. Deterministic: the same calls give the same samples on every
+// compiler and standard library.
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.hpp"
-#include "engine/core/enum_traits.hpp"
 
 namespace engine {
-
-ENGINE_ENUM(SynthSound, Click, Shot, Jump, RopeSwoosh, WinSting, LoseSting)
-
-struct SynthParameters {
-  // Frequency factor (1 = the designed sound, 2 = an octave up).
-  float pitch = 1.f;
-  // Duration factor.
-  float length = 1.f;
-  // Peak level, 0..0.98.
-  float gain = 0.8f;
-  std::uint32_t seed = 1;
-};
-
-struct MusicParameters {
-  // Beats per minute, 4 beats a bar.
-  float tempo = 84.f;
-  // A whole number of 4-bar phrases; 16 bars at 84 bpm is about 46 seconds before it repeats.
-  int bars = 16;
-  // Key note in Hz (G3).
-  float rootHz = 196.f;
-  float gain = 0.5f;
-  std::uint32_t seed = 7;
-};
 
 class AudioSynthesiser {
  public:
   static constexpr int kSampleRate = 44100;
 
-  // Throws std::invalid_argument naming the parameter when it is outside its range (pitch 0.25..4,
-  // length 0.25..4, gain 0..0.98).
-  static AssetRef<AudioClip> Make(SynthSound sound, const SynthParameters& parameters = {});
+  // xorshift32: the same numbers everywhere, unlike the standard library's distributions.
+  struct Random {
+    std::uint32_t s;
+    explicit Random(std::uint32_t seed) : s(seed ? seed : 0x9E3779B9u) {}
+    std::uint32_t Next() {
+      s ^= s << 13;
+      s ^= s >> 17;
+      s ^= s << 5;
+      return s;
+    }
+    float Unit() { return static_cast<float>(Next() >> 8) / 16777216.f; }  // 0..1
+    float Signed() { return Unit() * 2.f - 1.f; }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+  };
 
-  // A gentle looping bed: soft pad chords, a plucked bass and a sparse melody over several phrases that
-  // vary. The clip is one exact loop: note tails and filter state run across the end into the start, so
-  // the seam has no click. Throws std::invalid_argument for tempo outside 40..200, bars not a positive
-  // multiple of 4 (at most 64), rootHz outside 55..880, gain outside 0..0.98.
-  static AssetRef<AudioClip> MusicBed(const MusicParameters& parameters = {});
+  // A note made of up to four harmonic partials, each decaying on its own.
+  struct Note {
+    double start = 0.0;  // seconds
+    double hold = 0.0;   // seconds until the release begins
+    double freq = 440.0;
+    float amp = 1.f;
+    double attack = 0.005;
+    double decay = 0.0;  // exponential time constant; 0 = sustained
+    double release = 0.05;
+    std::array<float, 4> partials{1.f, 0.f, 0.f, 0.f};
+    // Extra decay of partial k: high partials die first, as in a plucked string.
+    std::array<double, 4> partialDecay{0.0, 0.0, 0.0, 0.0};
+    double vibratoHz = 0.0;
+    double vibratoDepth = 0.0;  // fraction of the frequency
+  };
+
+  // `seconds` of silence to mix into.
+  static std::vector<float> Silence(double seconds);
+  // Adds the note into `buffer`; with `wrap` the part past the end continues at the start (a seamless
+  // loop), without it the part past the end is dropped.
+  static void AddNote(std::vector<float>& buffer, const Note& note, bool wrap);
+  // Removes any constant offset, ramps the ends (seconds) so the clip starts and stops at silence, then
+  // normalises to `gain`.
+  static void Finish(std::vector<float>& buffer, float gain, double fadeIn, double fadeOut);
+  // Scales the buffer so that its peak is `gain` (silence stays silence).
+  static void Normalise(std::vector<float>& buffer, float gain);
+  // A one-pole low-pass at cutoffHz, run twice around the loop so that the filter's state at the start
+  // is the state it has at the end: no step at the seam.
+  static void LowPassLoop(std::vector<float>& buffer, double cutoffHz);
+  // The frequency `semitones` above `base` (below, when negative), equal temperament.
+  static double Semitones(double base, double semitones);
+  // A clip of the buffer, mono at kSampleRate.
+  static AssetRef<AudioClip> Clip(std::string name, std::vector<float> buffer);
 };
 
 }  // namespace engine

@@ -1,22 +1,31 @@
 #include "engine/core/layers.hpp"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 namespace {
-constexpr std::array<std::string_view, 32> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Player", "Enemy", "Placement"};
+using Names = std::array<std::string, layers::kCount>;
+
+// Built on first use: the layers above name theirs from static initialisers, in any order.
+Names& TheNames() {
+  static Names names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+  return names;
 }
+}  // namespace
 
 int LayerMask::NameToLayer(std::string_view name) {
   if (name.empty()) return -1;
-  for (int i = 0; i < 32; ++i)
-    if (kNames[static_cast<std::size_t>(i)] == name) return i;
+  const Names& names = TheNames();
+  for (int i = 0; i < layers::kCount; ++i)
+    if (names[static_cast<std::size_t>(i)] == name) return i;
   return -1;
 }
 
 std::string_view LayerMask::LayerToName(int layer) {
-  return layer >= 0 && layer < 32 ? kNames[static_cast<std::size_t>(layer)] : std::string_view();
+  return layer >= 0 && layer < layers::kCount ? std::string_view(TheNames()[static_cast<std::size_t>(layer)])
+                                              : std::string_view();
 }
 
 std::uint32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
@@ -24,6 +33,18 @@ std::uint32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) 
   for (auto n : names)
     if (int l = NameToLayer(n); l >= 0) mask |= Bit(l);
   return mask;
+}
+
+void LayerMask::SetLayerName(int layer, std::string_view name) {
+  if (layer < layers::kFirstUser || layer >= layers::kCount)
+    throw std::invalid_argument("layer: " + std::to_string(layer) + " is not a user layer (" +
+                                std::to_string(layers::kFirstUser) + ".." + std::to_string(layers::kCount - 1) + ")");
+  if (name.empty()) throw std::invalid_argument("name: a layer's name is not empty");
+  const int holder = NameToLayer(name);
+  if (holder == layer) return;
+  if (holder >= 0)
+    throw std::invalid_argument("name: '" + std::string(name) + "' is layer " + std::to_string(holder) + "'s");
+  TheNames()[static_cast<std::size_t>(layer)] = std::string(name);
 }
 
 }  // namespace engine

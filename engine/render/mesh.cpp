@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/render/mesh_factory.hpp"
 
@@ -120,7 +121,7 @@ void Mesh::Draw() const {
 }
 
 const std::shared_ptr<Mesh>& Mesh::Primitive(PrimitiveMesh kind) {
-  static std::array<std::shared_ptr<Mesh>, 8> cache;
+  static std::vector<std::shared_ptr<Mesh>> cache(EnumNames<PrimitiveMesh>().size());
   auto& slot = cache.at(static_cast<std::size_t>(kind));
   if (!slot) {
     switch (kind) {
@@ -131,7 +132,6 @@ const std::shared_ptr<Mesh>& Mesh::Primitive(PrimitiveMesh kind) {
       case PrimitiveMesh::Cylinder: slot = MeshFactory::Cylinder(0.5f, 2.f, 24); break;
       case PrimitiveMesh::Plane: slot = MeshFactory::Plane(10.f, 10); break;
       case PrimitiveMesh::Quad: slot = MeshFactory::Quad(); break;
-      case PrimitiveMesh::Cup: slot = MeshFactory::Cup(0.5f, 0.4f, 24, 6); break;
     }
   }
   return slot;

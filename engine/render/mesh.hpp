@@ -18,7 +18,7 @@
 
 namespace engine {
 
-ENGINE_ENUM(PrimitiveMesh, None, Box, Sphere, Capsule, Cylinder, Plane, Quad, Cup)
+ENGINE_ENUM(PrimitiveMesh, None, Box, Sphere, Capsule, Cylinder, Plane, Quad)
 
 struct BoneWeight {
   int index[4] = {0, 0, 0, 0};
@@ -69,7 +69,8 @@ class Mesh {
 
   // Primitives, shared (generated once). Unit sized: box 1 x 1 x 1, sphere diameter 1, capsule height 2
   // and radius 0.5, cylinder height 2 and radius 0.5 (as authored rigs expect), plane 10 x 10 facing +Y,
-  // quad 1 x 1 facing -Z (towards a camera looking along +Z), cup: see MeshFactory.
+  // quad 1 x 1 facing -Z (towards a camera looking along +Z). Content names these and the meshes the
+  // layers above register by kind (MeshKinds).
   static const std::shared_ptr<Mesh>& Primitive(PrimitiveMesh kind);
 
  private:

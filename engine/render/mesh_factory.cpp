@@ -2,22 +2,12 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace engine {
 
 namespace {
 using math::kPi;
-
-void AddQuad(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-  m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
-}
-
-std::uint32_t AddVertex(Mesh& m, const Vec3& p, const Vec3& n, const Vec2& uv) {
-  m.positions.push_back(p);
-  m.normals.push_back(n);
-  m.uvs.push_back(uv);
-  return static_cast<std::uint32_t>(m.positions.size() - 1);
-}
 
 // A surface of revolution around Y from a profile of (radius, y, normal radial part, normal y part).
 struct ProfilePoint {
@@ -29,23 +19,23 @@ void Revolve(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
     for (int s = 0; s <= segments; ++s) {
       float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
       float ca = std::cos(a), sa = std::sin(a);
-      AddVertex(m, Vec3(p.r * ca, p.y, p.r * sa), math::SafeNormalize(Vec3(p.nr * ca, p.ny, p.nr * sa)),
+      MeshFactory::AddVertex(m, Vec3(p.r * ca, p.y, p.r * sa), math::SafeNormalize(Vec3(p.nr * ca, p.ny, p.nr * sa)),
                 Vec2(static_cast<float>(s) / static_cast<float>(segments), p.v));
     }
   const auto row = static_cast<std::uint32_t>(segments + 1);
   for (std::uint32_t i = 0; i + 1 < profile.size(); ++i)
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
       std::uint32_t a = base + i * row + s, b = a + 1, c = a + row + 1, d = a + row;
-      AddQuad(m, a, b, c, d);
+      MeshFactory::AddQuad(m, a, b, c, d);
     }
 }
 
 void Disc(Mesh& m, float radius, float y, float ny, int segments) {
-  auto center = AddVertex(m, Vec3(0.f, y, 0.f), Vec3(0.f, ny, 0.f), Vec2(0.5f));
+  auto center = MeshFactory::AddVertex(m, Vec3(0.f, y, 0.f), Vec3(0.f, ny, 0.f), Vec2(0.5f));
   std::uint32_t first = static_cast<std::uint32_t>(m.positions.size());
   for (int s = 0; s <= segments; ++s) {
     float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
-    AddVertex(m, Vec3(radius * std::cos(a), y, radius * std::sin(a)), Vec3(0.f, ny, 0.f),
+    MeshFactory::AddVertex(m, Vec3(radius * std::cos(a), y, radius * std::sin(a)), Vec3(0.f, ny, 0.f),
               Vec2(0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)));
   }
   for (int s = 0; s < segments; ++s)
@@ -53,10 +43,22 @@ void Disc(Mesh& m, float radius, float y, float ny, int segments) {
                                        first + static_cast<std::uint32_t>(s) + 1});
 }
 
-void CheckSegments(int segments, int min, const char* name) {
-  if (segments < min) throw std::invalid_argument(std::string(name) + ": at least " + std::to_string(min) + " expected");
-}
 }  // namespace
+
+void MeshFactory::AddQuad(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+}
+
+std::uint32_t MeshFactory::AddVertex(Mesh& m, const Vec3& p, const Vec3& n, const Vec2& uv) {
+  m.positions.push_back(p);
+  m.normals.push_back(n);
+  m.uvs.push_back(uv);
+  return static_cast<std::uint32_t>(m.positions.size() - 1);
+}
+
+void MeshFactory::CheckCount(int count, int min, const char* name) {
+  if (count < min) throw std::invalid_argument(std::string(name) + ": at least " + std::to_string(min) + " expected");
+}
 
 void MeshFactory::FixWinding(Mesh& m) {
   if (m.normals.size() != m.positions.size()) return;
@@ -90,8 +92,8 @@ std::shared_ptr<Mesh> MeshFactory::Box(const Vec3& size) {
 }
 
 std::shared_ptr<Mesh> MeshFactory::Sphere(float radius, int segments, int rings) {
-  CheckSegments(segments, 3, "segments");
-  CheckSegments(rings, 2, "rings");
+  CheckCount(segments, 3, "segments");
+  CheckCount(rings, 2, "rings");
   auto m = std::make_shared<Mesh>();
   m->name = "Sphere";
   std::vector<ProfilePoint> profile;
@@ -106,8 +108,8 @@ std::shared_ptr<Mesh> MeshFactory::Sphere(float radius, int segments, int rings)
 }
 
 std::shared_ptr<Mesh> MeshFactory::Capsule(float radius, float height, int segments, int capRings) {
-  CheckSegments(segments, 3, "segments");
-  CheckSegments(capRings, 1, "capRings");
+  CheckCount(segments, 3, "segments");
+  CheckCount(capRings, 1, "capRings");
   auto m = std::make_shared<Mesh>();
   m->name = "Capsule";
   const float half = std::max(height * 0.5f - radius, 0.f);
@@ -127,7 +129,7 @@ std::shared_ptr<Mesh> MeshFactory::Capsule(float radius, float height, int segme
 }
 
 std::shared_ptr<Mesh> MeshFactory::Cylinder(float radius, float height, int segments) {
-  CheckSegments(segments, 3, "segments");
+  CheckCount(segments, 3, "segments");
   auto m = std::make_shared<Mesh>();
   m->name = "Cylinder";
   const float h = height * 0.5f;
@@ -139,7 +141,7 @@ std::shared_ptr<Mesh> MeshFactory::Cylinder(float radius, float height, int segm
 }
 
 std::shared_ptr<Mesh> MeshFactory::Plane(float size, int subdivisions) {
-  CheckSegments(subdivisions, 1, "subdivisions");
+  CheckCount(subdivisions, 1, "subdivisions");
   auto m = std::make_shared<Mesh>();
   m->name = "Plane";
   const auto n = static_cast<std::uint32_t>(subdivisions);
@@ -167,64 +169,6 @@ std::shared_ptr<Mesh> MeshFactory::Quad() {
   auto d = AddVertex(*m, {-0.5f, 0.5f, 0}, n, {0, 1});
   AddQuad(*m, a, b, c, d);
   FixWinding(*m);
-  return m;
-}
-
-std::shared_ptr<Mesh> MeshFactory::Cup(float radius, float depth, int segments, int rings) {
-  CheckSegments(segments, 3, "segments");
-  CheckSegments(rings, 2, "rings");
-  auto m = std::make_shared<Mesh>();
-  m->name = "Cup";
-  const float thickness = radius * 0.08f;
-  // Profile of the outer skin in (radius, z): a bowl from the apex to the rim.
-  auto profile = [&](float t, bool closed) {
-    float r = radius * std::sin(t * kPi * 0.5f);
-    float z = depth * t * t;
-    if (closed) {
-      r *= 1.f - 0.75f * t * t;
-      z += depth * 0.8f * t * t;
-    }
-    return Vec2(r, z);
-  };
-  // Around +Z: revolve in the XY plane.
-  auto place = [](Vec2 rz, float a) { return Vec3(rz.x * std::cos(a), rz.x * std::sin(a), rz.y); };
-  std::vector<Vec3> closedPositions;
-  for (int skin = 0; skin < 2; ++skin) {
-    const auto base = static_cast<std::uint32_t>(m->positions.size());
-    for (int i = 0; i <= rings; ++i) {
-      float t = static_cast<float>(i) / static_cast<float>(rings);
-      float dt = 1.f / static_cast<float>(rings * 4);
-      for (int s = 0; s <= segments; ++s) {
-        float a = 2.f * kPi * static_cast<float>(s) / static_cast<float>(segments);
-        Vec3 p = place(profile(t, false), a);
-        // Normal of the surface: perpendicular to the profile tangent, pointing away from the axis.
-        Vec2 tan = profile(std::min(t + dt, 1.f), false) - profile(std::max(t - dt, 0.f), false);
-        Vec2 nrz = glm::normalize(Vec2(tan.y, -tan.x));
-        if (nrz.x < 0.f) nrz = -nrz;
-        Vec3 n = math::SafeNormalize(Vec3(nrz.x * std::cos(a), nrz.x * std::sin(a), nrz.y));
-        if (i == 0) n = Vec3(0, 0, -1);
-        Vec3 closedP = place(profile(t, true), a);
-        if (skin == 1) {  // inner skin: offset inwards, facing the mouth
-          p += -n * thickness;
-          closedP += -n * thickness;
-          n = -n;
-        }
-        AddVertex(*m, p, n, Vec2(static_cast<float>(s) / static_cast<float>(segments), t));
-        closedPositions.push_back(closedP);
-      }
-    }
-    const auto row = static_cast<std::uint32_t>(segments + 1);
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(rings); ++i)
-      for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-        std::uint32_t a = base + i * row + s;
-        AddQuad(*m, a, a + 1, a + row + 1, a + row);
-      }
-  }
-  BlendShape closed;
-  closed.name = "Closed";
-  for (std::size_t i = 0; i < m->positions.size(); ++i) closed.deltaPositions.push_back(closedPositions[i] - m->positions[i]);
-  FixWinding(*m);
-  m->blendShapes.push_back(std::move(closed));
   return m;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Generated meshes: every mesh of the game is built here (no model files).
+// Generated meshes: the engine's primitives, and the building blocks for meshes made elsewhere (there
+// are no model files).
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/math.hpp"
@@ -20,12 +22,17 @@ class MeshFactory {
   static std::shared_ptr<Mesh> Plane(float size, int subdivisions);
   // 1 x 1 on XY facing -Z.
   static std::shared_ptr<Mesh> Quad();
-  // The rope tip's suction cup: a bowl around +Z (mouth forward, apex at the origin), with an outer and an
-  // inner skin. Blend shape 0, "Closed", pulls the rim in and forward into a bud at weight 100.
-  static std::shared_ptr<Mesh> Cup(float radius, float depth, int segments, int rings);
 
   // Makes every triangle's winding agree with its vertex normals (see Mesh).
   static void FixWinding(Mesh& mesh);
+
+  // Building blocks for meshes made elsewhere (the layers above make their own special shapes).
+  // Appends a vertex; its index.
+  static std::uint32_t AddVertex(Mesh& mesh, const Vec3& position, const Vec3& normal, const Vec2& uv);
+  // Two triangles a-b-c and a-c-d.
+  static void AddQuad(Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
+  // Throws std::invalid_argument "NAME: at least MIN expected" for a count below min.
+  static void CheckCount(int count, int min, const char* name);
 };
 
 }  // namespace engine

@@ -1,18 +1,33 @@
 #include "engine/render/mesh_renderer.hpp"
 
+#include <stdexcept>
+#include <string>
+
 #include "engine/core/transform.hpp"
 #include "engine/render/graphics_state.hpp"
+#include "engine/render/mesh_kinds.hpp"
 
 namespace engine {
 
 void MeshRenderer::SetMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
-  primitive_ = PrimitiveMesh::None;
+  meshKind_ = 0;
 }
 
 void MeshRenderer::SetMesh(PrimitiveMesh primitive) {
-  mesh_ = Mesh::Primitive(primitive);
-  primitive_ = primitive;
+  meshKind_ = static_cast<int>(primitive);
+  mesh_ = MeshKinds::Get(meshKind_);
+}
+
+void MeshRenderer::SetMesh(std::string_view kind) {
+  const int index = MeshKinds::IndexOf(kind);
+  if (index < 0) throw std::invalid_argument("mesh: no mesh kind '" + std::string(kind) + "' is registered");
+  meshKind_ = index;
+  mesh_ = MeshKinds::Get(index);
+}
+
+std::string_view MeshRenderer::meshKind() const {
+  return MeshKinds::Names()[static_cast<std::size_t>(meshKind_)];
 }
 
 void DrawLitMesh(GraphicsState& state, const Mesh& mesh, const Material& material, const Mat4& model) {
@@ -49,8 +64,8 @@ void MeshRenderer::Draw(GraphicsState& state) {
 
 void MeshRenderer::VisitFields(FieldVisitor& v) {
   Renderer::VisitFields(v);
-  v.Field("mesh", primitive_);
-  if (v.IsLoading()) mesh_ = Mesh::Primitive(primitive_);
+  v.VisitEnum("mesh", meshKind_, MeshKinds::Names());
+  if (v.IsLoading()) mesh_ = MeshKinds::Get(meshKind_);
 }
 
 }  // namespace engine

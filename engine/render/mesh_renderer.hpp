@@ -1,10 +1,10 @@
 #pragma once
 // Draws a mesh with its transform and a lit (or unlit) material. The "_Outline" float draws an outline
 // of that width (in hundredths of a metre: 2 is 2 cm; times "_OutlineScale" when the material has one) in
-// "_OutlineColor"; "_Blend" turns the surface
-// toward a cocoon-white look (0 none, 1 full).
+// "_OutlineColor"; "_Blend" turns the surface toward a cocoon-white look (0 none, 1 full).
 
 #include <memory>
+#include <string_view>
 
 #include "engine/render/mesh.hpp"
 #include "engine/render/renderer.hpp"
@@ -17,9 +17,12 @@ class MeshRenderer : public Renderer {
  public:
   const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
   void SetMesh(std::shared_ptr<Mesh> mesh);
-  // A generated primitive (content names it: "mesh": "Box").
+  // A shared mesh by kind (content names it: "mesh": "Box"): a primitive, or one of MeshKinds.
   void SetMesh(PrimitiveMesh primitive);
-  PrimitiveMesh primitive() const { return primitive_; }
+  // Throws std::invalid_argument for a kind nobody registered (the mesh stays as it was).
+  void SetMesh(std::string_view kind);
+  // "None" for a mesh that is no kind (set directly, or none).
+  std::string_view meshKind() const;
 
   void Draw(GraphicsState& state) override;
   void VisitFields(FieldVisitor& v) override;
@@ -28,7 +31,7 @@ class MeshRenderer : public Renderer {
   static constexpr float kOutlineScale = 0.01f;
 
  private:
-  PrimitiveMesh primitive_ = PrimitiveMesh::None;
+  int meshKind_ = 0;  // in MeshKinds::Names()
   std::shared_ptr<Mesh> mesh_;
 };
 

@@ -8,20 +8,28 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/render/graphics_state.hpp"
+#include "engine/render/mesh_kinds.hpp"
 #include "engine/render/mesh_renderer.hpp"
 
 namespace engine {
 
 void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
-  primitive_ = PrimitiveMesh::None;
+  meshKind_ = 0;
   weights_.assign(mesh_ ? static_cast<std::size_t>(mesh_->blendShapeCount()) : 0, 0.f);
   dirty_ = true;
 }
 
 void SkinnedMeshRenderer::SetSharedMesh(PrimitiveMesh primitive) {
-  SetSharedMesh(Mesh::Primitive(primitive));
-  primitive_ = primitive;
+  SetSharedMesh(MeshKinds::Get(static_cast<int>(primitive)));
+  meshKind_ = static_cast<int>(primitive);
+}
+
+void SkinnedMeshRenderer::SetSharedMesh(std::string_view kind) {
+  const int index = MeshKinds::IndexOf(kind);
+  if (index < 0) throw std::invalid_argument("mesh: no mesh kind '" + std::string(kind) + "' is registered");
+  SetSharedMesh(MeshKinds::Get(index));
+  meshKind_ = index;
 }
 
 void SkinnedMeshRenderer::SetBones(std::vector<Ref<Transform>> bones) {
@@ -63,7 +71,7 @@ void SkinnedMeshRenderer::BuildFromParts(std::span<const SkinnedPart> parts) {
     for (auto i : part.mesh->indices) mesh->indices.push_back(base + i);
   }
   mesh_ = std::move(mesh);
-  primitive_ = PrimitiveMesh::None;
+  meshKind_ = 0;
   weights_.clear();
   bones_ = std::move(bones);
   dirty_ = true;
@@ -180,13 +188,15 @@ void SkinnedMeshRenderer::OnCreate() {
 
 void SkinnedMeshRenderer::VisitFields(FieldVisitor& v) {
   Renderer::VisitFields(v);
-  v.Field("mesh", primitive_);
+  v.VisitEnum("mesh", meshKind_, MeshKinds::Names());
   v.Field("parts", partSpecs_);
   v.Field("bones", bones_);
   std::vector<float> weights = weights_;
   v.Field("blendShapeWeights", weights);
   if (v.IsLoading()) {
-    SetSharedMesh(primitive_);
+    const int kind = meshKind_;
+    SetSharedMesh(MeshKinds::Get(kind));
+    meshKind_ = kind;
     for (std::size_t i = 0; i < weights.size() && i < weights_.size(); ++i) weights_[i] = weights[i];
     if (mesh_ && !mesh_->bindPoses.empty() && bones_.size() != mesh_->bindPoses.size()) bones_.clear();
   }

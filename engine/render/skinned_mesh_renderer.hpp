@@ -4,10 +4,11 @@
 // each vertex follows its weighted bones: v' = sum of weight * bone.localToWorld * bindPose * v.
 //
 // Blend shape weights run 0..100 (100: the full shape); weights outside are applied as given
-// (extrapolated), which is what the rope tip's overshoot toward -50 expects.
+// (extrapolated), so that a springy weight may overshoot either end.
 
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/fields.hpp"
@@ -42,7 +43,9 @@ class SkinnedMeshRenderer : public Renderer {
  public:
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
   void SetSharedMesh(std::shared_ptr<Mesh> mesh);
+  // A shared mesh by kind, as MeshRenderer::SetMesh.
   void SetSharedMesh(PrimitiveMesh primitive);
+  void SetSharedMesh(std::string_view kind);
   const std::vector<Ref<Transform>>& bones() const { return bones_; }
   // One bone per bind pose of the mesh.
   void SetBones(std::vector<Ref<Transform>> bones);
@@ -72,7 +75,7 @@ class SkinnedMeshRenderer : public Renderer {
   std::vector<SkinnedPartSpec> partSpecs_;
   bool usesBones() const { return !bones_.empty() && mesh_ && !mesh_->bindPoses.empty(); }
   std::shared_ptr<Mesh> mesh_;
-  PrimitiveMesh primitive_ = PrimitiveMesh::None;
+  int meshKind_ = 0;  // in MeshKinds::Names()
   std::vector<Ref<Transform>> bones_;
   std::vector<float> weights_;
   std::unique_ptr<Mesh> output_ = std::make_unique<Mesh>();

@@ -1,6 +1,6 @@
 #pragma once
 // An RGBA8 texture: pixels kept on the CPU, uploaded to the GPU on first bind (and again after a
-// change). Built-in textures are generated in code (no image files): white, checker, rope stripes, noise,
+// change). Built-in textures are generated in code (no image files): white, checker, stripes, noise,
 // soft and hard circles, a rounded rectangle for UI panels.
 
 #include <cstdint>

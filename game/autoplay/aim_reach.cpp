@@ -12,6 +12,7 @@
 #include "game/app_managers/m_camera.hpp"
 #include "game/configs/camera_config.hpp"
 #include "game/configs/core_config.hpp"
+#include "game/level/physics_layers.hpp"
 
 namespace game {
 
@@ -20,7 +21,7 @@ namespace math = engine::math;
 
 namespace {
 constexpr std::uint32_t AIM_LAYERS =
-    engine::LayerMask::Bit(engine::layers::kPlacement) | engine::LayerMask::Bit(engine::layers::kEnemy);
+    engine::LayerMask::Bit(layers::kPlacement) | engine::LayerMask::Bit(layers::kEnemy);
 constexpr std::uint32_t WALL_LAYERS = engine::LayerMask::Bit(engine::layers::kDefault);
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "game/components/c_player_input_handler.hpp"
 #include "game/components/c_player_shooting.hpp"
 #include "game/components/c_player_view.hpp"
+#include "game/level/physics_layers.hpp"
 #include "game/level/vuvovu_vav_placement.hpp"
 
 namespace game {
@@ -106,7 +107,7 @@ std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, floa
     engine::RaycastHit hit;
     const engine::Transform& t = hero.transform();
     const bool found = engine::Physics::SphereCast(t.position(), kStartCastRadius, -t.up(), hit, kStartCastLength,
-                                                   engine::LayerMask::Bit(engine::layers::kPlacement)) &&
+                                                   engine::LayerMask::Bit(layers::kPlacement)) &&
                        hit.transform && hit.transform->gameObject().GetComponent<VuvovuVavPlacement>();
     if (!found) Add(problems, hero, "no perch under the hero's start (nothing within 1 m below it)");
     else if (!start) start = &hit.transform->gameObject();
@@ -115,7 +116,7 @@ std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, floa
   for (VuvovuVavPlacement* perch : level.GetComponentsInChildren<VuvovuVavPlacement>(true)) {
     engine::SceneObject& o = perch->gameObject();
     if (!o.CompareTag("Placement")) Add(problems, o, "the perch is not tagged \"Placement\"");
-    if (o.layer() != engine::layers::kPlacement) Add(problems, o, "the perch is not in the layer \"Placement\"");
+    if (o.layer() != layers::kPlacement) Add(problems, o, "the perch is not in the layer \"Placement\"");
     if (!o.GetComponentDerived<engine::Collider>()) Add(problems, o, "the perch has no collider of its own");
     const engine::Transform* stand = perch->defaultVuvovuvavTransform();
     if (!stand || !stand->parent()) Add(problems, o, "the perch names no standing point under it (defaultVuvovuvavTransform)");
@@ -123,11 +124,11 @@ std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, floa
   }
 
   constexpr std::uint32_t aimed =
-      engine::LayerMask::Bit(engine::layers::kPlacement) | engine::LayerMask::Bit(engine::layers::kEnemy);
+      engine::LayerMask::Bit(layers::kPlacement) | engine::LayerMask::Bit(layers::kEnemy);
   for (engine::Collider* collider : level.GetComponentsDerivedInChildren<engine::Collider>(true)) {
     engine::SceneObject& o = collider->gameObject();
     if ((engine::LayerMask::Bit(o.layer()) & aimed) == 0) continue;
-    const char* layer = o.layer() == engine::layers::kPlacement ? "Placement" : "Enemy";
+    const char* layer = o.layer() == layers::kPlacement ? "Placement" : "Enemy";
     if (!AimRenderer(o))
       Add(problems, o, std::string("the collider in the layer \"") + layer + "\" has no renderer to outline (its own, a parent's or its enemy's mesh)");
     if (o.CompareTag("Placement") && !o.GetComponent<VuvovuVavPlacement>())

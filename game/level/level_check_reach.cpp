@@ -18,6 +18,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "game/level/level_check.hpp"
+#include "game/level/physics_layers.hpp"
 #include "game/level/vuvovu_vav_placement.hpp"
 
 namespace game {
@@ -29,7 +30,7 @@ constexpr float kChestAboveStand = 0.6f;
 
 // Walls and perches stop a shot's line; guards and the hero (thin, moving figures) do not.
 bool BlocksShots(const engine::SceneObject& o) {
-  return o.layer() == engine::layers::kDefault || o.layer() == engine::layers::kPlacement;
+  return o.layer() == engine::layers::kDefault || o.layer() == layers::kPlacement;
 }
 
 // Where a segment from `from` to `to` first enters the box, as a fraction of the segment (> 1: never).

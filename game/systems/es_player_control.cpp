@@ -32,6 +32,7 @@
 #include "game/components/c_enemy_weapon.hpp"
 #include "game/components/c_player_shooting.hpp"
 #include "game/components/c_player_view.hpp"
+#include "game/level/physics_layers.hpp"
 #include "game/rope/grappling_rope.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 
@@ -75,7 +76,7 @@ engine::RaycastHit ESPlayerControl::ScreenCenterAimCast() const {
   const engine::Ray ray = main->ScreenPointToRay(
       Vec3(static_cast<float>(engine::Screen::width()) * 0.5f, static_cast<float>(engine::Screen::height()) * 0.5f, 0.f));
   constexpr std::uint32_t mask =
-      engine::LayerMask::Bit(engine::layers::kPlacement) | engine::LayerMask::Bit(engine::layers::kEnemy);
+      engine::LayerMask::Bit(layers::kPlacement) | engine::LayerMask::Bit(layers::kEnemy);
   if (engine::Physics::SphereCast(ray, core->aimSphereCastRadius, hit, core->hookMaxLength, mask)) return hit;
   hit = engine::RaycastHit{};
   hit.point = ray.origin + ray.direction * core->hookMaxLength;
@@ -120,7 +121,7 @@ void ESPlayerControl::OnEntityRegistered(corvane::Entity& entity) {
   engine::RaycastHit below;
   const engine::Transform& t = entity.transform();
   if (engine::Physics::SphereCast(t.position(), START_PLACEMENT_CAST_RADIUS, -t.up(), below, START_PLACEMENT_CAST_LENGTH,
-                                  engine::LayerMask::Bit(engine::layers::kPlacement)) &&
+                                  engine::LayerMask::Bit(layers::kPlacement)) &&
       below.transform) {
     control->CurrentPlacement =
         engine::Ref<VuvovuVavPlacement>(below.transform->gameObject().GetComponent<VuvovuVavPlacement>());

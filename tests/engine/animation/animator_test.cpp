@@ -7,13 +7,15 @@
 
 #include "engine/animation/aim_constraint.hpp"
 #include "engine/animation/animator.hpp"
-#include "engine/animation/enemy_pose_driver.hpp"
-#include "engine/animation/hero_pose_driver.hpp"
 #include "engine/animation/humanoid_bones.hpp"
+#include "engine/animation/pose_driver_registry.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
+#include "tests/engine/animation/humanoid_rig.hpp"
+#include "tests/engine/animation/probe_pose_driver.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/refusal.hpp"
 
 namespace engine::testing {
 namespace {
@@ -48,35 +50,6 @@ class IkThrower final : public Behaviour {
     throw std::runtime_error("bad pose");
   }
 };
-
-// A character facing +Z: hips, a spine chain and a head, two legs and two arms, all at identity rotation.
-SceneObject& MakeRig(Engine& e, RigKind kind) {
-  SceneObject& root = e.CreateObject("Character");
-  auto bone = [](SceneObject& parent, HumanBone b, const Vec3& local) -> SceneObject& {
-    SceneObject& o = parent.CreateChild(std::string(HumanBoneName(b)));
-    o.transform().SetLocalPosition(local);
-    return o;
-  };
-  SceneObject& hips = bone(root, HumanBone::Hips, {0, 1, 0});
-  SceneObject& spine = bone(hips, HumanBone::Spine, {0, 0.2f, 0});
-  SceneObject& chest = bone(spine, HumanBone::Chest, {0, 0.2f, 0});
-  SceneObject& neck = bone(chest, HumanBone::Neck, {0, 0.3f, 0});
-  bone(neck, HumanBone::Head, {0, 0.1f, 0});
-  SceneObject& lArm = bone(chest, HumanBone::LeftUpperArm, {-0.2f, 0.25f, 0});
-  bone(lArm, HumanBone::LeftLowerArm, {0, -0.3f, 0});
-  SceneObject& rArm = bone(chest, HumanBone::RightUpperArm, {0.2f, 0.25f, 0});
-  bone(rArm, HumanBone::RightLowerArm, {0, -0.3f, 0});
-  SceneObject& lLeg = bone(hips, HumanBone::LeftUpperLeg, {-0.1f, 0, 0});
-  bone(lLeg, HumanBone::LeftLowerLeg, {0, -0.45f, 0});
-  SceneObject& rLeg = bone(hips, HumanBone::RightUpperLeg, {0.1f, 0, 0});
-  bone(rLeg, HumanBone::RightLowerLeg, {0, -0.45f, 0});
-  root.AddComponent<Animator>().SetRig(kind);
-  return root;
-}
-
-Transform& Bone(SceneObject& root, HumanBone b) { return *root.GetComponent<Animator>()->bones().Get(b); }
-
-float AngleFromRest(SceneObject& root, HumanBone b) { return math::Angle(Bone(root, b).localRotation(), math::Identity()); }
 
 class AnimatorTest : public EngineTest {};
 
@@ -168,7 +141,7 @@ TEST_F(AnimatorTest, WhatAnIkHandlerThrowsIsLoggedAndTheOthersAreStillCalled) {
 }
 
 TEST_F(AnimatorTest, LookAtTurnsTheHeadTowardTheTarget) {
-  SceneObject& rig = MakeRig(engine(), RigKind::None);
+  SceneObject& rig = MakeRig(engine(), PoseDriverRegistry::kNone);
   auto& probe = rig.AddComponent<IkProbe>();
   Frames(1);
   Transform& head = Bone(rig, HumanBone::Head);
@@ -214,113 +187,20 @@ TEST_F(AnimatorTest, LookAtTurnsTheHeadTowardTheTarget) {
   EXPECT_NEAR(angleTo(probe.target), 0.f, 1.f);
 }
 
-TEST_F(AnimatorTest, EnemyDriverWalksBySpeedAimsAndRecoils) {
-  SceneObject& rig = MakeRig(engine(), RigKind::Enemy);
-  auto& a = *rig.GetComponent<Animator>();
-  Frames(10);
-  // Standing: legs at rest.
-  EXPECT_LT(AngleFromRest(rig, HumanBone::LeftUpperLeg), 0.5f);
-  // Walking: the legs swing, opposite each other.
-  a.SetFloat("Speed", 1.5f);
-  float widest = 0.f;
-  for (int i = 0; i < 40; ++i) {
-    Frames(1);
-    widest = std::max(widest, AngleFromRest(rig, HumanBone::LeftUpperLeg));
-    Vec3 l = Bone(rig, HumanBone::LeftUpperLeg).localRotation() * Vec3(0, -1, 0);
-    Vec3 r = Bone(rig, HumanBone::RightUpperLeg).localRotation() * Vec3(0, -1, 0);
-    if (std::abs(l.z) > 0.1f) {
-      EXPECT_LT(l.z * r.z, 0.f) << "legs in step at frame " << i;
-    }
-  }
-  EXPECT_GT(widest, 20.f);
-  // Aiming: the gun arm comes up over about 0.2 s.
-  a.SetFloat("Speed", 0.f);
-  a.SetBool("Aim", true);
-  a.SetFloat("Unknown", 3.f);  // kept, ignored
-  engine().RunFor(0.5);
-  EXPECT_NEAR(AngleFromRest(rig, HumanBone::RightUpperArm), 85.f, 1.f);
-  EXPECT_FLOAT_EQ(a.GetFloat("Unknown"), 3.f);
-  // A shot kicks the arm for a moment and consumes the trigger.
-  a.SetTrigger("Shot");
-  Frames(1);
-  EXPECT_FALSE(a.IsTriggerSet("Shot"));
-  EXPECT_GT(AngleFromRest(rig, HumanBone::RightUpperArm), 90.f);
-  engine().RunFor(0.3);
-  EXPECT_NEAR(AngleFromRest(rig, HumanBone::RightUpperArm), 85.f, 1.f);
-}
-
-TEST_F(AnimatorTest, HeroDriverJumpsAndShootsOnLayerOne) {
-  SceneObject& rig = MakeRig(engine(), RigKind::Hero);
-  auto& a = *rig.GetComponent<Animator>();
-  Frames(2);
-  float clinging = AngleFromRest(rig, HumanBone::LeftUpperArm);
-  EXPECT_GT(clinging, 30.f);  // arms out while clinging
-  a.SetTrigger("TopJump");
-  engine().RunFor(0.3);  // mid-jump: arms reach up
-  EXPECT_FALSE(a.IsTriggerSet("TopJump"));
-  EXPECT_GT(AngleFromRest(rig, HumanBone::LeftUpperArm), clinging + 60.f);
-  engine().RunFor(0.5);
-  EXPECT_NEAR(AngleFromRest(rig, HumanBone::LeftUpperArm), clinging, 1.f);
-  float arm = AngleFromRest(rig, HumanBone::RightUpperArm);
-  a.SetLayerWeight(1, 1.f);
-  Frames(1);
-  EXPECT_GT(std::abs(AngleFromRest(rig, HumanBone::RightUpperArm) - arm), 20.f);
-  // Leaning by DotZ rolls the spine one way, then the other.
-  a.SetFloat("DotZ", 1.f);
-  Frames(1);
-  Vec3 right = Bone(rig, HumanBone::Spine).localRotation() * math::kRight;
-  a.SetFloat("DotZ", -1.f);
-  Frames(1);
-  Vec3 left = Bone(rig, HumanBone::Spine).localRotation() * math::kRight;
-  EXPECT_LT(right.y * left.y, 0.f);
-}
-
-// A jump to a perch from below ends hanging from the rig's root: hips dropped, hands up above them; a
-// jump onto a perch ends crouching again.
-TEST_F(AnimatorTest, HeroDriverHangsAfterABottomJumpAndCrouchesAfterATopJump) {
-  SceneObject& rig = MakeRig(engine(), RigKind::Hero);
-  auto& a = *rig.GetComponent<Animator>();
-  Frames(2);
-  const float crouchedHips = Bone(rig, HumanBone::Hips).position().y;
-  a.SetTrigger("BottomJump");
-  engine().RunFor(HeroPoseDriver::kJumpSeconds + 0.1);
-  Transform& hips = Bone(rig, HumanBone::Hips);
-  EXPECT_NEAR(hips.position().y, crouchedHips + 0.15f - HeroPoseDriver::kHangDrop, 0.05f);
-  for (HumanBone arm : {HumanBone::LeftLowerArm, HumanBone::RightLowerArm}) {
-    const Transform& elbow = Bone(rig, arm);
-    EXPECT_GT(elbow.position().y, Bone(rig, HumanBone::Chest).position().y + 0.2f) << "arms up, holding on";
-  }
-  EXPECT_LT(Bone(rig, HumanBone::LeftLowerArm).position().x, Bone(rig, HumanBone::RightLowerArm).position().x)
-      << "each arm on its own side";
-  a.SetTrigger("TopJump");
-  engine().RunFor(HeroPoseDriver::kJumpSeconds + 0.1);
-  EXPECT_NEAR(Bone(rig, HumanBone::Hips).position().y, crouchedHips, 0.03f);
-}
-
-TEST_F(AnimatorTest, AimingPointsTheHangingGunArmForward) {
-  SceneObject& rig = MakeRig(engine(), RigKind::Enemy);
-  Frames(1);
-  Transform& arm = Bone(rig, HumanBone::RightUpperArm);
-  Transform& hand = Bone(rig, HumanBone::RightLowerArm);
-  EXPECT_NEAR(hand.position().y, arm.position().y - 0.3f, 1e-4f);  // hanging
-  rig.GetComponent<Animator>()->SetBool("Aim", true);
-  engine().RunFor(0.5);
-  Vec3 along = math::SafeNormalize(hand.position() - arm.position());
-  EXPECT_GT(along.z, 0.95f);  // straight ahead, toward +Z
-}
-
 TEST_F(AnimatorTest, DisabledAnimatorLeavesTheBonesAlone) {
-  SceneObject& rig = MakeRig(engine(), RigKind::Enemy);
+  SceneObject& rig = MakeRig(engine(), ProbePoseDriver::kKind);
   auto& a = *rig.GetComponent<Animator>();
-  a.SetBool("Aim", true);
-  engine().RunFor(0.5);
+  a.SetFloat("Raise", 80.f);
+  Frames(1);
   a.SetEnabled(false);
   Transform& arm = Bone(rig, HumanBone::RightUpperArm);
   Quat posed = arm.localRotation();
+  EXPECT_NEAR(AngleFromRest(rig, HumanBone::RightUpperArm), 80.f, 0.5f);
   arm.SetLocalRotation(math::Euler(0, 0, 30));  // a ragdoll would move it now
   Frames(3);
   EXPECT_NE(arm.localRotation(), posed);
   EXPECT_NEAR(math::Angle(arm.localRotation(), math::Euler(0, 0, 30)), 0.f, 1e-3f);
+  EXPECT_FLOAT_EQ(a.GetFloat("Passes"), 1.f);
 }
 
 TEST_F(AnimatorTest, ANaNWeightCountsAsNone) {
@@ -337,7 +217,7 @@ TEST_F(AnimatorTest, ANaNWeightCountsAsNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.weight);
-    SceneObject& rig = MakeRig(engine(), RigKind::Enemy);
+    SceneObject& rig = MakeRig(engine(), ProbePoseDriver::kKind);
     auto& animator = *rig.GetComponent<Animator>();
     auto& probe = rig.AddComponent<IkProbe>();
     SceneObject& target = engine().CreateObject("Target");
@@ -368,7 +248,7 @@ TEST_F(AnimatorTest, ANaNWeightCountsAsNone) {
 }
 
 TEST_F(AnimatorTest, AimConstraintPointsABoneAtItsTargetAfterThePose) {
-  SceneObject& rig = MakeRig(engine(), RigKind::Enemy);
+  SceneObject& rig = MakeRig(engine(), ProbePoseDriver::kKind);
   SceneObject& target = engine().CreateObject("AimTarget");
   target.transform().SetPosition({10, 1.7f, 10});
   Frames(1);  // the animator binds its bones on its first pass
@@ -388,6 +268,60 @@ TEST_F(AnimatorTest, AimConstraintPointsABoneAtItsTargetAfterThePose) {
   aim.SetTarget(nullptr);
   Frames(1);
   EXPECT_NEAR(math::Angle(chest.forward(), math::kForward), 0.f, 1.f);
+}
+
+// The rig kinds the layers above register: the animator builds a driver per kind and runs it each pass.
+TEST_F(AnimatorTest, ARegisteredRigKindDrivesThePoseOncePerFrame) {
+  const auto names = PoseDriverRegistry::Names();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[0], "None");
+  EXPECT_EQ(PoseDriverRegistry::IndexOf(ProbePoseDriver::kKind), static_cast<int>(names.size()) - 1);
+  EXPECT_EQ(PoseDriverRegistry::Make(0), nullptr);
+  EXPECT_NE(PoseDriverRegistry::Make(PoseDriverRegistry::IndexOf(ProbePoseDriver::kKind)), nullptr);
+
+  SceneObject& rig = MakeRig(engine(), ProbePoseDriver::kKind);
+  auto& a = *rig.GetComponent<Animator>();
+  EXPECT_EQ(a.rig(), "Probe");
+  a.SetTrigger("Poke");
+  a.SetFloat("Raise", 45.f);
+  Frames(3);
+  EXPECT_FLOAT_EQ(a.GetFloat("Passes"), 3.f);
+  EXPECT_FLOAT_EQ(a.GetFloat("Pokes"), 1.f) << "the driver consumed the trigger once";
+  EXPECT_NEAR(AngleFromRest(rig, HumanBone::RightUpperArm), 45.f, 0.5f);
+  // Back to no driver: the next pass starts from the rest pose and nothing poses it.
+  a.SetRig(PoseDriverRegistry::kNone);
+  Frames(1);
+  EXPECT_FLOAT_EQ(a.GetFloat("Passes"), 3.f);
+  EXPECT_LT(AngleFromRest(rig, HumanBone::RightUpperArm), 1e-3f);
+}
+
+TEST_F(AnimatorTest, UnknownOrRepeatedRigKindsAreRefused) {
+  auto& a = engine().CreateObject("A").AddComponent<Animator>();
+  a.SetRig(ProbePoseDriver::kKind);
+  ExpectThrowsWithText<std::invalid_argument>([&] { a.SetRig("Nobody"); }, "rig: no rig kind 'Nobody' is registered");
+  EXPECT_EQ(a.rig(), "Probe");
+
+  const std::size_t kinds = PoseDriverRegistry::Names().size();
+  struct Row {
+    const char* why;
+    const char* name;
+    bool factory;
+    const char* message;
+  };
+  for (const Row& row : {
+           Row{"an empty name", "", true, "name: a rig kind's name is not empty"},
+           Row{"the built-in kind", "None", true, "name: the rig kind 'None' is taken"},
+           Row{"a kind registered already", "Probe", true, "name: the rig kind 'Probe' is taken"},
+           Row{"no factory", "Empty", false, "factory: the rig kind 'Empty' needs one"},
+       }) {
+    SCOPED_TRACE(row.why);
+    PoseDriverRegistry::Factory factory;
+    if (row.factory) factory = [] { return std::unique_ptr<PoseDriver>(); };
+    ExpectThrowsWithText<std::invalid_argument>([&] { PoseDriverRegistry::Register(row.name, factory); }, row.message);
+  }
+  EXPECT_EQ(PoseDriverRegistry::Names().size(), kinds);
+  EXPECT_THROW(PoseDriverRegistry::Make(static_cast<int>(kinds)), std::out_of_range);
+  EXPECT_THROW(PoseDriverRegistry::Make(-1), std::out_of_range);
 }
 
 }  // namespace

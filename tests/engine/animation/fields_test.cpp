@@ -26,10 +26,10 @@ TEST_F(AnimatedFieldsTest, AgentAnimatorAndConstraintFields) {
 
   auto& animator = o.AddComponent<Animator>();
   MapLoader animFields;
-  animFields.values = {{"rig", std::string("Enemy")}, {"ikLayers/0", 0}, {"ikLayers/1", 1},
+  animFields.values = {{"rig", std::string("Probe")}, {"ikLayers/0", 0}, {"ikLayers/1", 1},
                        {"layerWeights/0", 1.f},      {"layerWeights/1", 0.5f}};
   animator.VisitFields(animFields);
-  EXPECT_EQ(animator.rig(), RigKind::Enemy);
+  EXPECT_EQ(animator.rig(), "Probe");
   EXPECT_EQ(animator.ikLayers(), (std::vector<int>{0, 1}));
   EXPECT_FLOAT_EQ(animator.GetLayerWeight(1), 0.5f);
 

@@ -4,134 +4,100 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <numbers>
+#include <vector>
 
 namespace engine {
 namespace {
 
-struct Levels {
-  float peak = 0.f;
-  double rms = 0.0;
-  bool finite = true;
-};
+using Synth = AudioSynthesiser;
 
-Levels Measure(std::span<const float> s) {
-  Levels l;
-  double sum = 0.0;
-  for (float v : s) {
-    if (!std::isfinite(v)) l.finite = false;
-    l.peak = std::max(l.peak, std::abs(v));
-    sum += double(v) * v;
+float Peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
+  float p = 0.f;
+  for (std::size_t i = from; i < to; ++i) p = std::max(p, std::abs(s[i]));
+  return p;
+}
+
+// A note running past the end of a loop continues at its start; in a one-shot clip the rest is dropped.
+TEST(AudioSynthesiserTest, ANotePastTheEndWrapsIntoALoopOrIsCut) {
+  Synth::Note n;
+  n.start = 0.9;
+  n.hold = 0.25;
+  n.release = 0.05;
+  n.freq = 220.0;
+  for (bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap ? "loop" : "one-shot");
+    std::vector<float> buf = Synth::Silence(1.0);
+    ASSERT_EQ(buf.size(), static_cast<std::size_t>(Synth::kSampleRate));
+    Synth::AddNote(buf, n, wrap);
+    const std::size_t tenth = buf.size() / 10;
+    EXPECT_EQ(Peak(buf, 2 * tenth, 9 * tenth), 0.f) << "nothing before the note or after its wrapped tail";
+    EXPECT_GT(Peak(buf, 9 * tenth, buf.size()), 0.5f);
+    if (wrap)
+      EXPECT_GT(Peak(buf, 0, tenth), 0.5f);
+    else
+      EXPECT_EQ(Peak(buf, 0, tenth), 0.f);
   }
-  l.rms = s.empty() ? 0.0 : std::sqrt(sum / s.size());
-  return l;
 }
 
-// A percentile of the steps between neighbouring samples: the clip's own motion, to compare the loop
-// seam with.
-float StepPercentile(const std::vector<float>& s, int percent) {
-  std::vector<float> d;
-  d.reserve(s.size());
-  for (std::size_t i = 1; i < s.size(); ++i) d.push_back(std::abs(s[i] - s[i - 1]));
-  auto nth = d.begin() + static_cast<std::ptrdiff_t>(d.size() * percent / 100);
-  std::nth_element(d.begin(), nth, d.end());
-  return *nth;
+TEST(AudioSynthesiserTest, FinishRampsTheEndsToSilenceRemovesTheOffsetAndSetsThePeak) {
+  std::vector<float> buf = Synth::Silence(0.2);
+  for (std::size_t i = 0; i < buf.size(); ++i)
+    buf[i] = 0.5f + 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 300.0 * i / Synth::kSampleRate));
+  Synth::Finish(buf, 0.6f, 0.01, 0.02);
+  EXPECT_EQ(buf.front(), 0.f);
+  EXPECT_EQ(buf.back(), 0.f);
+  EXPECT_NEAR(Peak(buf, 0, buf.size()), 0.6f, 1e-6f);
+  double mean = 0.0;
+  for (float s : buf) mean += s;
+  EXPECT_NEAR(mean / static_cast<double>(buf.size()), 0.0, 0.01) << "the offset of 0.5 is gone";
+
+  // Silence stays silence: no division by a zero peak.
+  std::vector<float> quiet = Synth::Silence(0.1);
+  Synth::Finish(quiet, 0.8f, 0.01, 0.01);
+  EXPECT_EQ(Peak(quiet, 0, quiet.size()), 0.f);
 }
 
-const AudioClip& Music() {
-  static const AssetRef<AudioClip> clip = AudioSynthesiser::MusicBed();
-  return *clip;
-}
+// The loop's low-pass leaves no step at the seam, where a plain filter run starting from rest would.
+TEST(AudioSynthesiserTest, TheLoopLowPassKeepsTheSeamSmoothAndDampsHighNotes) {
+  // A square wave of whole periods: a loop whose seam is no jump before filtering.
+  std::vector<float> buf = Synth::Silence(0.5);
+  const std::size_t period = 441;  // 100 Hz
+  for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = (i % period) < period / 2 ? 1.f : -1.f;
+  Synth::LowPassLoop(buf, 500.0);
+  float largestStep = 0.f;
+  for (std::size_t i = 1; i < buf.size(); ++i) largestStep = std::max(largestStep, std::abs(buf[i] - buf[i - 1]));
+  EXPECT_LE(std::abs(buf.front() - buf.back()), largestStep);
+  EXPECT_GT(std::abs(buf.front()), 0.5f) << "the start carries the state of the end, not rest";
 
-class SynthSoundTest : public ::testing::TestWithParam<SynthSound> {};
-
-TEST_P(SynthSoundTest, IsAudibleUnclippedAndStartsAndEndsAtSilence) {
-  auto clip = AudioSynthesiser::Make(GetParam());
-  ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->sampleRate(), AudioSynthesiser::kSampleRate);
-  EXPECT_EQ(clip->channels(), 1);
-  EXPECT_GT(clip->length(), 0.02);
-  EXPECT_LT(clip->length(), 2.0);
-  const auto& s = clip->samples();
-  Levels l = Measure(s);
-  EXPECT_TRUE(l.finite);
-  EXPECT_LT(l.peak, 1.f);
-  EXPECT_NEAR(l.peak, 0.8f, 0.01f);  // normalised to the default gain
-  EXPECT_GT(l.rms, 0.03);
-  // No click at either end: the first and last milliseconds are quiet ramps.
-  EXPECT_LT(std::abs(s.front()), 1e-3f);
-  EXPECT_LT(std::abs(s.back()), 1e-2f);
-}
-
-TEST_P(SynthSoundTest, ParametersChangeTheSoundAndTheSameParametersRepeatIt) {
-  auto base = AudioSynthesiser::Make(GetParam());
-  auto again = AudioSynthesiser::Make(GetParam());
-  EXPECT_EQ(base->samples(), again->samples());
-  auto longer = AudioSynthesiser::Make(GetParam(), {.length = 2.f});
-  EXPECT_NEAR(longer->length(), base->length() * 2.0, 0.01);
-  auto quiet = AudioSynthesiser::Make(GetParam(), {.gain = 0.3f});
-  EXPECT_NEAR(Measure(quiet->samples()).peak, 0.3f, 0.01f);
-  auto higher = AudioSynthesiser::Make(GetParam(), {.pitch = 2.f});
-  EXPECT_NE(higher->samples(), base->samples());
-}
-
-INSTANTIATE_TEST_SUITE_P(Sounds, SynthSoundTest, ::testing::ValuesIn(EnumValues<SynthSound>().begin(), EnumValues<SynthSound>().end()),
-                         [](const auto& info) { return std::string(EnumNames<SynthSound>()[static_cast<int>(info.param)]); });
-
-TEST(AudioSynthesiserTest, OutOfRangeParametersAreRefusedByName) {
-  struct Row {
-    SynthParameters p;
-    const char* name;
+  auto level = [](double hz) {
+    std::vector<float> tone = Synth::Silence(0.2);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+      tone[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / Synth::kSampleRate));
+    Synth::LowPassLoop(tone, 1000.0);
+    return Peak(tone, 0, tone.size());
   };
-  for (const Row& row : {Row{{.pitch = 0.f}, "pitch"}, Row{{.length = 10.f}, "length"}, Row{{.gain = 1.f}, "gain"}}) {
-    try {
-      AudioSynthesiser::Make(SynthSound::Click, row.p);
-      ADD_FAILURE() << row.name << " accepted";
-    } catch (const std::invalid_argument& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(row.name, 0), 0u) << e.what();
-    }
-  }
-  EXPECT_THROW(AudioSynthesiser::MusicBed({.bars = 6}), std::invalid_argument);
-  EXPECT_THROW(AudioSynthesiser::MusicBed({.tempo = 500.f}), std::invalid_argument);
+  EXPECT_GT(level(100.0), 0.9f);
+  EXPECT_LT(level(10000.0), 0.2f);
 }
 
-// One test, so the 46-second bed is made once per process (each test runs in a process of its own).
-TEST(MusicBedTest, IsAnUnclippedExactLoopWithASmoothSeamAndPhrasesThatVary) {
-  const AudioClip& m = Music();
-  const auto& s = m.samples();
-  const MusicParameters defaults;
-
-  // An exact loop of whole bars, long enough not to be heard as a short loop, unclipped.
-  const double beatSamples = std::round(AudioSynthesiser::kSampleRate * 60.0 / defaults.tempo);
-  EXPECT_EQ(m.frameCount(), static_cast<std::size_t>(beatSamples * 4 * defaults.bars));
-  EXPECT_GT(m.length(), 30.0);
-  Levels l = Measure(s);
-  EXPECT_TRUE(l.finite);
-  EXPECT_LT(l.peak, 1.f);
-  EXPECT_NEAR(l.peak, defaults.gain, 0.01f);
-  EXPECT_GT(l.rms, 0.04);
-
-  // The seam is no bigger a step than the music takes anywhere else.
-  const float seam = std::abs(s.front() - s.back());
-  const float p99 = StepPercentile(s, 99);
-  EXPECT_LE(seam, p99) << "seam step " << seam << ", 99th percentile of steps " << p99;
-  // The start is not silence (tails from the end run into it), so the loop never dips either.
-  double startRms = Measure(std::span(s).subspan(0, 2205)).rms;
-  double midRms = Measure(std::span(s).subspan(s.size() / 2, 2205)).rms;
-  EXPECT_GT(startRms, 0.2 * midRms);
-
-  // Every bar is audible, and the same place in two phrases sounds different (not four bars copied).
-  const std::size_t barLen = m.frameCount() / 16;
-  for (int b = 0; b < 16; ++b) {
-    EXPECT_GT(Measure(std::span(s).subspan(b * barLen, barLen)).rms, 0.02) << "bar " << b;
-  }
-  for (int phrase = 1; phrase < 4; ++phrase) {
-    double diff = 0.0;
-    for (std::size_t i = 0; i < 4 * barLen; ++i) {
-      double d = s[i] - s[phrase * 4 * barLen + i];
-      diff += d * d;
-    }
-    EXPECT_GT(std::sqrt(diff / (4 * barLen)), 0.02) << "phrase " << phrase;
+TEST(AudioSynthesiserTest, SemitonesAndTheRandomNumbersAreTheSameEverywhere) {
+  EXPECT_DOUBLE_EQ(Synth::Semitones(220.0, 12.0), 440.0);
+  EXPECT_DOUBLE_EQ(Synth::Semitones(220.0, -12.0), 110.0);
+  EXPECT_NEAR(Synth::Semitones(440.0, 7.0), 659.255, 1e-3);
+  // xorshift32 from seed 1: its first value is fixed by the algorithm, not the platform.
+  Synth::Random a(1), b(1), zero(0);
+  EXPECT_EQ(a.Next(), 270369u);
+  b.Next();
+  EXPECT_EQ(a.Next(), b.Next());
+  EXPECT_NE(zero.Next(), 0u) << "a zero seed would stay zero for ever";
+  for (int i = 0; i < 100; ++i) {
+    const float u = a.Unit();
+    ASSERT_GE(u, 0.f);
+    ASSERT_LT(u, 1.f);
+    const int below = a.Below(5);
+    ASSERT_GE(below, 0);
+    ASSERT_LT(below, 5);
   }
 }
 

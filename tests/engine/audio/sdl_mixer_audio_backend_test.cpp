@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -123,10 +125,23 @@ TEST_F(SdlMixerAudioBackendTest, OpeningWithoutADriverAlwaysGivesABackend) {
 TEST_F(SdlMixerAudioBackendTest, TheSynthesisedMusicLoopsThroughAnAudioSource) {
   ScopedAudioBackend scope(std::move(backend_));
   auto& source = engine().CreateObject("Music").AddComponent<AudioSource>();
-  source.SetClip(AudioSynthesiser::MusicBed({.tempo = 200.f, .bars = 4}));  // about 4.8 s
+  // A 4.8 s loop of one held chord, and a short pluck over it.
+  std::vector<float> loop = AudioSynthesiser::Silence(4.8);
+  for (double semitones : {0.0, 4.0, 7.0}) {
+    AudioSynthesiser::Note n;
+    n.freq = AudioSynthesiser::Semitones(196.0, semitones);
+    n.hold = 4.8;
+    n.release = 0.5;
+    AudioSynthesiser::AddNote(loop, n, true);
+  }
+  AudioSynthesiser::Normalise(loop, 0.5f);
+  std::vector<float> pluck = AudioSynthesiser::Silence(0.05);
+  AudioSynthesiser::AddNote(pluck, {.hold = 0.03, .freq = 1400.0, .decay = 0.008}, false);
+  AudioSynthesiser::Finish(pluck, 0.8f, 0.001, 0.01);
+  source.SetClip(AudioSynthesiser::Clip("loop", std::move(loop)));
   source.SetLoop(true);
   source.Play();
-  source.PlayOneShot(AudioSynthesiser::Make(SynthSound::Click), 0.5f);
+  source.PlayOneShot(AudioSynthesiser::Clip("pluck", std::move(pluck)), 0.5f);
   SleepMs(50);
   EXPECT_TRUE(source.isPlaying());
   source.SetMute(true);

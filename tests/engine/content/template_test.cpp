@@ -2,8 +2,8 @@
 
 #include "engine/content/instantiate.hpp"
 #include "engine/content/template.hpp"
-#include "engine/core/layers.hpp"
 #include "tests/engine/content/content_fixture.hpp"
+#include "tests/support/user_layers.hpp"
 
 namespace engine::testing {
 namespace {

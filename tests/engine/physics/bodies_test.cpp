@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/layers.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "tests/engine/physics/physics_test_support.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/user_layers.hpp"
 
 namespace engine::testing {
 namespace {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/layers.hpp"
 #include "engine/physics/capsule_collider.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/physics.hpp"
@@ -8,6 +7,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "tests/engine/physics/physics_test_support.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/user_layers.hpp"
 
 namespace engine::testing {
 namespace {

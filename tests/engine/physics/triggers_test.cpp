@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/layers.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/sphere_collider.hpp"
 #include "tests/engine/physics/physics_test_support.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/user_layers.hpp"
 
 namespace engine::testing {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "engine/render/mesh_factory.hpp"
 #include "tests/engine/render/gl_test_context.hpp"
+#include "tests/engine/render/winding.hpp"
 
 namespace engine {
 namespace {
@@ -20,40 +21,16 @@ struct Row {
 
 TEST(MeshTest, PrimitivesAreValidAndWoundOutward) {
   for (Row row : {Row{PrimitiveMesh::Box, true}, Row{PrimitiveMesh::Sphere, true}, Row{PrimitiveMesh::Capsule, true},
-                  Row{PrimitiveMesh::Cylinder, true}, Row{PrimitiveMesh::Plane, false}, Row{PrimitiveMesh::Quad, false},
-                  Row{PrimitiveMesh::Cup, false}}) {
+                  Row{PrimitiveMesh::Cylinder, true}, Row{PrimitiveMesh::Plane, false}, Row{PrimitiveMesh::Quad, false}}) {
     const Mesh& m = *Mesh::Primitive(row.kind);
     SCOPED_TRACE(std::string(EnumName(row.kind)));
     EXPECT_NO_THROW(m.Validate());
     ASSERT_GT(m.indices.size(), 0u);
-    const Vec3 centre = m.bounds().center;
-    int wrong = 0;
-    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-      const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
-      const Vec3 n = glm::cross(b - a, c - a);
-      if (glm::dot(n, n) < 1e-12f) continue;  // degenerate at a pole
-      const Vec3 ref = row.convex ? (a + b + c) / 3.f - centre : m.normals[m.indices[i]];
-      if (glm::dot(n, ref) <= 0.f) ++wrong;
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(testing::FacesWoundInward(m, row.convex), 0);
   }
   EXPECT_EQ(Mesh::Primitive(PrimitiveMesh::Box)->bounds().extents, Vec3(0.5f));
   EXPECT_NEAR(Mesh::Primitive(PrimitiveMesh::Capsule)->bounds().extents.y, 1.f, 1e-5f);
   EXPECT_EQ(Mesh::Primitive(PrimitiveMesh::Quad)->normals[0], Vec3(0, 0, -1));
-}
-
-TEST(MeshTest, CupHasOneBlendShapeThatClosesTheRim) {
-  const Mesh& cup = *Mesh::Primitive(PrimitiveMesh::Cup);
-  ASSERT_EQ(cup.blendShapeCount(), 1);
-  EXPECT_EQ(cup.GetBlendShapeIndex("Closed"), 0);
-  EXPECT_EQ(cup.GetBlendShapeIndex("Open"), -1);
-  // The rim (the widest vertex) moves in to under half its radius and forward.
-  std::size_t rim = 0;
-  for (std::size_t i = 0; i < cup.positions.size(); ++i)
-    if (glm::length(Vec2(cup.positions[i])) > glm::length(Vec2(cup.positions[rim]))) rim = i;
-  const Vec3 before = cup.positions[rim], after = before + cup.blendShapes[0].deltaPositions[rim];
-  EXPECT_LT(glm::length(Vec2(after)), glm::length(Vec2(before)) * 0.5f);
-  EXPECT_GT(after.z, before.z);
 }
 
 TEST(MeshTest, ValidateNamesTheBrokenArray) {

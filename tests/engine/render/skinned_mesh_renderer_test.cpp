@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "engine/content/asset_database.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/content/template.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/render/mesh_factory.hpp"
 #include "tests/engine/content/content_fixture.hpp"
 #include "tests/support/engine_fixture.hpp"
 
@@ -15,8 +19,15 @@ namespace {
 class SkinnedMeshRendererTest : public testing::EngineTest {};
 
 TEST_F(SkinnedMeshRendererTest, BlendShapeWeightMovesVerticesInProportionEvenPastTheRange) {
+  // A quad whose one blend shape pushes each corner out by its own amount.
+  std::shared_ptr<Mesh> quad = MeshFactory::Quad();
+  BlendShape push;
+  push.name = "Push";
+  for (std::size_t i = 0; i < quad->positions.size(); ++i)
+    push.deltaPositions.push_back(Vec3(0.1f * static_cast<float>(i), 0.f, 0.3f));
+  quad->blendShapes.push_back(std::move(push));
   auto& r = engine().CreateObject("Tip").AddComponent<SkinnedMeshRenderer>();
-  r.SetSharedMesh(PrimitiveMesh::Cup);
+  r.SetSharedMesh(quad);
   const Mesh& src = *r.sharedMesh();
   const Vec3 delta = src.blendShapes[0].deltaPositions.back();
   ASSERT_GT(glm::length(delta), 0.01f);

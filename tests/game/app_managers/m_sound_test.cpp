@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/audio/audio.hpp"
-#include "engine/audio/audio_synthesiser.hpp"
 #include "engine/audio/null_audio_backend.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/content/template.hpp"
 #include "framework/core/ui/ui_config.hpp"
 #include "framework/core/ui/ui_manager.hpp"
 #include "game/app_managers/sound.hpp"
+#include "game/audio/sound_recipes.hpp"
 #include "tests/game/app_managers/services_fixture.hpp"
 
 namespace gametest {
@@ -28,7 +28,7 @@ using game::SoundTypes;
 using Kind = engine::AudioRequest::Kind;
 
 engine::AssetRef<engine::AudioClip> Clip(const std::string& name) {
-  auto clip = engine::AudioSynthesiser::Make(engine::SynthSound::Click);
+  auto clip = game::SoundRecipes::Make(game::SynthSound::Click);
   clip->SetName(name);
   return clip;
 }

@@ -8,6 +8,7 @@
 #include "engine/content/template.hpp"
 #include "engine/physics/character_joint.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/level/physics_layers.hpp"
 #include "tests/game/systems/enemy_fixture.hpp"
 
 namespace gametest {
@@ -70,7 +71,7 @@ TEST_F(EnemyTemplateTest, TheTemplateCarriesEverythingTheEnemySystemsNeed) {
     engine::SceneObject& bone = body->gameObject();
     EXPECT_NE(bone.GetName().find("mixamo"), std::string::npos);
     EXPECT_NE(bone.GetComponentDerived<engine::Collider>(), nullptr) << bone.GetName();
-    EXPECT_EQ(bone.layer(), engine::layers::kEnemy) << bone.GetName();
+    EXPECT_EQ(bone.layer(), game::layers::kEnemy) << bone.GetName();
     EXPECT_TRUE(bone.CompareTag("Enemy")) << bone.GetName();
     EXPECT_TRUE(body->isKinematic()) << bone.GetName();
     if (bone.GetComponent<engine::CharacterJoint>()) ++joints;

@@ -20,6 +20,7 @@
 #include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_data.hpp"
+#include "game/level/physics_layers.hpp"
 #include "game/level/vuvovu_vav_placement.hpp"
 #include "tests/support/engine_fixture.hpp"
 
@@ -88,7 +89,7 @@ TEST_F(ShippedLevelsTest, EveryLevelHasGeometryPerchesAndASpawnPointOnAPerch) {
       const engine::SceneObject& o = p->gameObject();
       SCOPED_TRACE(o.GetName());
       EXPECT_EQ(o.tag(), "Placement");
-      EXPECT_EQ(o.layer(), engine::layers::kPlacement);
+      EXPECT_EQ(o.layer(), game::layers::kPlacement);
       ASSERT_NE(o.GetComponent<engine::BoxCollider>(), nullptr);
       ASSERT_NE(p->defaultVuvovuvavTransform(), nullptr);
       EXPECT_EQ(p->defaultVuvovuvavTransform()->gameObject().parent(), &o);
@@ -106,7 +107,7 @@ TEST_F(ShippedLevelsTest, EveryLevelHasGeometryPerchesAndASpawnPointOnAPerch) {
     engine::SceneObject* spawn = &heroes[0]->gameObject();
     engine::RaycastHit hit;
     ASSERT_TRUE(engine::Physics::SphereCast(spawn->transform().position(), 0.2f, engine::Vec3(0.f, -1.f, 0.f), hit,
-                                            1.f, engine::LayerMask::Bit(engine::layers::kPlacement)));
+                                            1.f, engine::LayerMask::Bit(game::layers::kPlacement)));
     ASSERT_TRUE(hit.transform);
     EXPECT_NE(hit.transform->gameObject().GetComponent<VuvovuVavPlacement>(), nullptr);
 

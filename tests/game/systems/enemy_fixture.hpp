@@ -36,6 +36,7 @@
 #include "game/configs/core_config.hpp"
 #include "game/configs/enemy_config.hpp"
 #include "game/level/level_data.hpp"
+#include "game/level/physics_layers.hpp"
 #include "game/systems/cs_character_ragdoll.hpp"
 #include "game/systems/cs_enemy_bullets.hpp"
 #include "game/systems/es_enemy.hpp"
@@ -151,7 +152,7 @@ class EnemyWorldTest : public ServicesTest {
     EnemyParts parts;
     auto root = std::make_unique<engine::SceneObject>(spec.name);
     root->SetTag("Enemy");
-    root->SetLayer(engine::layers::kEnemy);
+    root->SetLayer(game::layers::kEnemy);
     root->transform().SetPosition(spec.position);
     root->transform().SetRotation(engine::math::Euler(0.f, spec.yaw, 0.f));
     auto& capsule = root->AddComponent<engine::CapsuleCollider>();
@@ -161,13 +162,13 @@ class EnemyWorldTest : public ServicesTest {
     root->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
 
     engine::SceneObject& hips = root->CreateChild("mixamorig:Hips");
-    hips.SetLayer(engine::layers::kEnemy);
+    hips.SetLayer(game::layers::kEnemy);
     hips.transform().SetLocalPosition({0.f, 0.95f, 0.f});
     parts.hips = &hips.AddComponent<engine::Rigidbody>();
     parts.hips->SetIsKinematic(true);
     hips.AddComponent<engine::BoxCollider>().SetSize({0.35f, 0.5f, 0.2f});
     engine::SceneObject& head = hips.CreateChild("mixamorig:Head");
-    head.SetLayer(engine::layers::kEnemy);
+    head.SetLayer(game::layers::kEnemy);
     head.transform().SetLocalPosition({0.f, kEyeHeight - 0.95f, 0.f});
     parts.head = &head.AddComponent<engine::Rigidbody>();
     parts.head->SetIsKinematic(true);
@@ -224,12 +225,12 @@ class EnemyWorldTest : public ServicesTest {
   // a ragdoll head (the enemies aim at it).
   game::CPlayer& MakeHero(const engine::Vec3& position) {
     auto root = std::make_unique<engine::SceneObject>("Hero");
-    root->SetLayer(engine::layers::kPlayer);
+    root->SetLayer(game::layers::kPlayer);
     root->transform().SetPosition(position);
     root->AddComponent<engine::SphereCollider>().SetRadius(0.2f);
     engine::SceneObject& head = root->CreateChild("mixamorig:Head");
     head.SetTag("Player");
-    head.SetLayer(engine::layers::kPlayer);
+    head.SetLayer(game::layers::kPlayer);
     head.transform().SetLocalPosition({0.f, 0.5f, 0.f});
     head.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
     head.AddComponent<engine::SphereCollider>().SetRadius(0.3f);

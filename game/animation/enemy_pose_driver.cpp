@@ -1,13 +1,16 @@
-#include "engine/animation/enemy_pose_driver.hpp"
+#include "game/animation/enemy_pose_driver.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/animation/animator.hpp"
 
-namespace engine {
+namespace game {
 
-using B = HumanBone;
+using engine::Animator;
+using engine::RigBones;
+using B = engine::HumanBone;
+namespace math = engine::math;
 
 void EnemyPoseDriver::Apply(Animator& animator, RigBones& bones, float dt) {
   time_ += dt;
@@ -43,4 +46,4 @@ void EnemyPoseDriver::Apply(Animator& animator, RigBones& bones, float dt) {
   bones.Turn(B::Chest, {-4.f * kick, 0.f, 0.f});
 }
 
-}  // namespace engine
+}  // namespace game

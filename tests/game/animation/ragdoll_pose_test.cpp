@@ -12,12 +12,25 @@
 #include "engine/physics/rigidbody.hpp"
 #include "tests/support/engine_fixture.hpp"
 
-namespace engine::testing {
+namespace gametest {
 namespace {
+
+using engine::Animator;
+using engine::BoxCollider;
+using engine::CapsuleCollider;
+using engine::CharacterJoint;
+using engine::CollisionDetectionMode;
+using engine::HumanBone;
+using engine::HumanBoneName;
+using engine::Physics;
+using engine::RaycastHit;
+using engine::Rigidbody;
+using engine::SceneObject;
+using engine::Vec3;
 
 // A character whose gun arm is a kinematic bone body: animation moves it, casts see it where the pose put
 // it, and once the animator is off and the body simulated it falls like a ragdoll limb.
-class RagdollPoseTest : public EngineTest {
+class RagdollPoseTest : public engine::testing::EngineTest {
  protected:
   void SetUp() override {
     SceneObject& floor = engine().CreateObject("Floor");
@@ -45,7 +58,7 @@ class RagdollPoseTest : public EngineTest {
     auto& joint = arm_->AddComponent<CharacterJoint>();
     joint.SetConnectedBody(chest.GetComponent<Rigidbody>());
     joint.SetEnableProjection(true);
-    root_->AddComponent<Animator>().SetRig(RigKind::Enemy);
+    root_->AddComponent<Animator>().SetRig("Enemy");
   }
   SceneObject* root_ = nullptr;
   SceneObject* arm_ = nullptr;
@@ -79,4 +92,4 @@ TEST_F(RagdollPoseTest, CastsSeeTheAnimatedPoseAndTheDeadLimbFalls) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace gametest

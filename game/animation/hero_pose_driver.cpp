@@ -1,13 +1,16 @@
-#include "engine/animation/hero_pose_driver.hpp"
+#include "game/animation/hero_pose_driver.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/animation/animator.hpp"
 
-namespace engine {
+namespace game {
 
-using B = HumanBone;
+using engine::Animator;
+using engine::RigBones;
+using B = engine::HumanBone;
+namespace math = engine::math;
 
 void HeroPoseDriver::Apply(Animator& animator, RigBones& bones, float dt) {
   time_ += dt;
@@ -76,4 +79,4 @@ void HeroPoseDriver::Apply(Animator& animator, RigBones& bones, float dt) {
   bones.Turn(B::RightLowerArm, {-10.f * kick, 0.f, 0.f}, shooting);
 }
 
-}  // namespace engine
+}  // namespace game

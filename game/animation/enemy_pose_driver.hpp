@@ -5,11 +5,11 @@
 
 #include "engine/animation/pose_driver.hpp"
 
-namespace engine {
+namespace game {
 
-class EnemyPoseDriver final : public PoseDriver {
+class EnemyPoseDriver final : public engine::PoseDriver {
  public:
-  void Apply(Animator& animator, RigBones& bones, float dt) override;
+  void Apply(engine::Animator& animator, engine::RigBones& bones, float dt) override;
 
   static constexpr float kRecoilSeconds = 0.15f;
   static constexpr float kAimEaseSpeed = 5.f;  // aim blend per second
@@ -24,4 +24,4 @@ class EnemyPoseDriver final : public PoseDriver {
   float recoil_ = 0.f;  // seconds left
 };
 
-}  // namespace engine
+}  // namespace game

@@ -1,4 +1,4 @@
-#include "engine/ui/demo_scene.hpp"
+#include "app/demo_scene.hpp"
 
 #include <cmath>
 #include <memory>
@@ -19,8 +19,11 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/rope/cup_mesh.hpp"
 
-namespace engine {
+namespace app {
+
+using namespace engine;
 
 namespace {
 
@@ -93,7 +96,9 @@ void BuildDemoScene(Engine& e) {
   Primitive(e, "Perch", PrimitiveMesh::Cylinder, Vec3(2.8f, 1.8f, 1.5f), Vec3(0.15f, 1.8f, 0.15f),
             Color(0.35f, 0.3f, 0.28f, 1.f));
   Primitive(e, "Ball", PrimitiveMesh::Sphere, Vec3(-0.6f, 0.5f, -2.5f), Vec3(1.f), Color(0.95f, 0.85f, 0.3f, 1.f));
-  auto& cup = Primitive(e, "Tip", PrimitiveMesh::Cup, Vec3(1.3f, 2.6f, -1.f), Vec3(0.6f), Color(0.9f, 0.3f, 0.5f, 1.f));
+  auto& cup =
+      Primitive(e, "Tip", PrimitiveMesh::None, Vec3(1.3f, 2.6f, -1.f), Vec3(0.6f), Color(0.9f, 0.3f, 0.5f, 1.f));
+  cup.SetMesh(game::CupMesh::kKind);
   cup.transform().LookAt(Vec3(4.f, 3.5f, 2.f));
 
   // A rope sagging from the tip to a perch.
@@ -163,4 +168,4 @@ void BuildDemoScene(Engine& e) {
   Label(top.gameObject(), "Text", "Level 3", 64, Vec2(0.f), Vec2(580.f, 100.f), Color(1.f));
 }
 
-}  // namespace engine
+}  // namespace app

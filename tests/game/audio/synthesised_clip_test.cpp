@@ -1,11 +1,17 @@
-#include "engine/audio/synthesised_clip.hpp"
+#include "game/audio/synthesised_clip.hpp"
 
 #include "tests/support/engine_fixture.hpp"
 
-namespace engine {
+namespace gametest {
 namespace {
 
-using SynthesisedClipTest = testing::EngineTest;
+using engine::EnumNames;
+using engine::EnumValues;
+using engine::LogLevel;
+using game::SoundRecipes;
+using game::SynthesisedClip;
+using game::SynthSound;
+using SynthesisedClipTest = engine::testing::EngineTest;
 
 TEST_F(SynthesisedClipTest, EveryEffectKindMatchesTheSynthesiser) {
   // The content enumeration lists the synthesiser's sounds in the same order, then MusicBed.
@@ -15,7 +21,7 @@ TEST_F(SynthesisedClipTest, EveryEffectKindMatchesTheSynthesiser) {
     clip.sound.pitch = 1.5f;
     clip.OnLoaded();
     EXPECT_EQ(EnumNames<SynthesisedClip::Kind>()[static_cast<int>(s)], EnumNames<SynthSound>()[static_cast<int>(s)]);
-    EXPECT_EQ(clip.samples(), AudioSynthesiser::Make(s, {.pitch = 1.5f})->samples());
+    EXPECT_EQ(clip.samples(), SoundRecipes::Make(s, {.pitch = 1.5f})->samples());
   }
   EXPECT_TRUE(log().Lines(LogLevel::Error).empty());
 }
@@ -40,4 +46,4 @@ TEST_F(SynthesisedClipTest, BadParametersLogTheFileAndLeaveTheClipSilent) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace gametest

@@ -1,13 +1,13 @@
-#include "engine/audio/synthesised_clip.hpp"
+#include "game/audio/synthesised_clip.hpp"
 
 #include <stdexcept>
 
 #include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
 
-namespace engine {
+namespace game {
 
-void SynthesisedClip::VisitFields(FieldVisitor& v) {
+void SynthesisedClip::VisitFields(engine::FieldVisitor& v) {
   AudioClip::VisitFields(v);
   v.Field("kind", kind);
   v.Field("pitch", sound.pitch);
@@ -23,14 +23,14 @@ void SynthesisedClip::VisitFields(FieldVisitor& v) {
 
 void SynthesisedClip::OnLoaded() {
   try {
-    AssetRef<AudioClip> made = kind == Kind::MusicBed
-                                   ? AudioSynthesiser::MusicBed(music)
-                                   : AudioSynthesiser::Make(static_cast<SynthSound>(static_cast<int>(kind)), sound);
+    engine::AssetRef<engine::AudioClip> made =
+        kind == Kind::MusicBed ? MusicBed::Make(music)
+                               : SoundRecipes::Make(static_cast<SynthSound>(static_cast<int>(kind)), sound);
     if (GetName().empty()) SetName(made->GetName());
     TakePcm(*made);
   } catch (const std::invalid_argument& e) {
-    Log::Error("[SynthesisedClip]: " + (contentPath().empty() ? std::string("clip") : contentPath()) + ": " + e.what());
+    engine::Log::Error("[SynthesisedClip]: " + (contentPath().empty() ? std::string("clip") : contentPath()) + ": " + e.what());
   }
 }
 
-}  // namespace engine
+}  // namespace game

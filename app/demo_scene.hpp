@@ -4,9 +4,11 @@
 // panel with text and a button.
 
 namespace engine {
-
 class Engine;
+}
 
-void BuildDemoScene(Engine& engine);
+namespace app {
 
-}  // namespace engine
+void BuildDemoScene(engine::Engine& engine);
+
+}  // namespace app

@@ -1,5 +1,5 @@
 #pragma once
-// An audio clip defined in content by its synthesiser parameters instead of a sample file:
+// An audio clip defined in content by its recipe and parameters instead of a sample file:
 //
 //   {"type": "SynthesisedClip", "kind": "Shot", "pitch": 0.9, "gain": 0.7}
 //   {"type": "SynthesisedClip", "kind": "MusicBed", "tempo": 84, "bars": 16, "rootHz": 196}
@@ -8,13 +8,14 @@
 // content file and leave the clip empty (it plays as silence).
 
 #include "engine/audio/audio_clip.hpp"
-#include "engine/audio/audio_synthesiser.hpp"
 #include "engine/core/enum_traits.hpp"
+#include "game/audio/music_bed.hpp"
+#include "game/audio/sound_recipes.hpp"
 
-namespace engine {
+namespace game {
 
-class SynthesisedClip : public AudioClip {
-  ENGINE_OBJECT(SynthesisedClip, AudioClip)
+class SynthesisedClip : public engine::AudioClip {
+  ENGINE_OBJECT(SynthesisedClip, engine::AudioClip)
 
  public:
   ENGINE_NESTED_ENUM(Kind, Click, Shot, Jump, RopeSwoosh, WinSting, LoseSting, MusicBed)
@@ -25,9 +26,9 @@ class SynthesisedClip : public AudioClip {
   // Kind::MusicBed.
   MusicParameters music;
 
-  void VisitFields(FieldVisitor& v) override;
+  void VisitFields(engine::FieldVisitor& v) override;
   // Makes the samples from the fields.
   void OnLoaded() override;
 };
 
-}  // namespace engine
+}  // namespace game

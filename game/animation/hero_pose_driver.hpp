@@ -8,11 +8,11 @@
 
 #include "engine/animation/pose_driver.hpp"
 
-namespace engine {
+namespace game {
 
-class HeroPoseDriver final : public PoseDriver {
+class HeroPoseDriver final : public engine::PoseDriver {
  public:
-  void Apply(Animator& animator, RigBones& bones, float dt) override;
+  void Apply(engine::Animator& animator, engine::RigBones& bones, float dt) override;
 
   static constexpr float kJumpSeconds = 0.6f;
   static constexpr float kRecoilSeconds = 0.15f;
@@ -34,4 +34,4 @@ class HeroPoseDriver final : public PoseDriver {
   float hang_ = 0.f;
 };
 
-}  // namespace engine
+}  // namespace game
