@@ -243,7 +243,7 @@ void InstallQuitSignals() {
 
 // First thing of each frame, before the window's own events.
 void WatchQuitSignals(engine::Engine& engine) {
-  engine.AddHook(engine::FrameStage::PlatformEvents, -1, [&engine] {
+  engine.AddHook(engine::FrameStage::PlatformEvents, engine::hook_order::kQuitSignals, [&engine] {
     if (const int signo = g_quitSignal) engine::WindowEvents::RequestQuit(engine, signo == SIGTERM ? "SIGTERM" : "SIGINT");
   });
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/frame_stage.hpp"
+#include "engine/core/hook_order.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"

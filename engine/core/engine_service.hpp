@@ -25,7 +25,7 @@ class EngineService {
       instance_ = std::make_unique<T>(engine);
       // The releaser lives in a hook of the engine: when the engine drops its hooks, the service goes.
       auto releaser = std::make_shared<Releaser>();
-      engine.AddHook(FrameStage::EndOfFrame, 1 << 30, [releaser] {});
+      engine.AddHook(FrameStage::EndOfFrame, hook_order::kStageEnd, [releaser] {});
     }
     return *instance_;
   }

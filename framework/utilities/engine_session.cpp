@@ -1,6 +1,5 @@
 #include "framework/utilities/engine_session.hpp"
 
-#include <limits>
 #include <memory>
 
 #include "engine/core/engine.hpp"
@@ -21,7 +20,7 @@ std::uint64_t CurrentEngineSession() {
   // The engine owns its hooks and drops them only after every object is gone: a hook holding the token
   // ties the token's life to the engine's without any change to the engine.
   auto token = std::make_shared<SessionToken>(SessionToken{++g_lastId});
-  current->AddHook(engine::FrameStage::EndOfFrame, std::numeric_limits<int>::max(), [token] {});
+  current->AddHook(engine::FrameStage::EndOfFrame, engine::hook_order::kStageEnd, [token] {});
   g_token = token;
   return token->id;
 }

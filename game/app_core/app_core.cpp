@@ -45,7 +45,7 @@ void AppCore::OnCreate() {
   // it has run, so that one placed later in the scene counts as there) and before anything of it starts:
   // at the head of the next frame.
   auto hook = std::make_shared<engine::Engine::HookId>(0);
-  *hook = engine::Engine::Current().AddHook(engine::FrameStage::PlatformEvents, 0, [hook] {
+  *hook = engine::Engine::Current().AddHook(engine::FrameStage::PlatformEvents, engine::hook_order::kAfterPlatformEvents, [hook] {
     corvane::ESystems::RegisterSystemsAutomatically();
     engine::Engine::Current().RemoveHook(*hook);
   });

@@ -53,7 +53,7 @@ engine::Vec2 ScreenCentre(engine::Behaviour& button) {
 
 Autoplay::Autoplay(engine::Engine& engine) : engine_(engine) {
   // Before the pointer events are read, like a finger touching between two frames.
-  hook_ = engine_.AddHook(engine::FrameStage::PlatformEvents, 1000, [this] { Tick(); });
+  hook_ = engine_.AddHook(engine::FrameStage::PlatformEvents, engine::hook_order::kScriptedInput, [this] { Tick(); });
 }
 
 Autoplay::~Autoplay() { engine_.RemoveHook(hook_); }
