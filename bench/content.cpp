@@ -19,45 +19,10 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/pool/object_pool.hpp"
+#include "tests/support/content_types.hpp"
 
 namespace bench {
 using namespace engine;
-
-// A typical data component: a few values and a reference to another object of the template.
-class BenchPart final : public Behaviour {
-  ENGINE_OBJECT(BenchPart, Behaviour)
- public:
-  float weight = 0.f;
-  int index = 0;
-  Vec3 offset{0.f};
-  std::string label;
-  Ref<SceneObject> root;
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("weight", weight);
-    v.Field("index", index);
-    v.Field("offset", offset);
-    v.Field("label", label);
-    v.Field("root", root);
-  }
-};
-
-// The same fields on a plain data component: no lifecycle to run when an instance (de)activates.
-class BenchData final : public Component {
-  ENGINE_OBJECT(BenchData, Component)
- public:
-  float weight = 0.f;
-  int index = 0;
-  Vec3 offset{0.f};
-  std::string label;
-  Ref<SceneObject> root;
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("weight", weight);
-    v.Field("index", index);
-    v.Field("offset", offset);
-    v.Field("label", label);
-    v.Field("root", root);
-  }
-};
 
 constexpr int kObjects = 200;
 
@@ -92,12 +57,13 @@ struct Fixture {
   AssetRef<Template> tmpl;
 
   // behaviours: every object carries a behaviour (OnEnable/OnDisable on every spawn and despawn);
-  // otherwise a plain data component.
+  // otherwise a plain data component with the same fields.
   explicit Fixture(bool behaviours) {
     Log::SetConsoleEnabled(false);
     dir = std::filesystem::temp_directory_path() / ("corvane-bench-content-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "prefabs");
-    std::ofstream(dir / "prefabs/body.prefab.json") << MakeTemplate(behaviours ? "BenchPart" : "BenchData").dump();
+    const TypeKey& part = behaviours ? TypeKeyOf<testing::ContentBehaviourPart>() : TypeKeyOf<testing::ContentDataPart>();
+    std::ofstream(dir / "prefabs/body.prefab.json") << MakeTemplate(std::string(part.ShortName())).dump();
     engine = std::make_unique<Engine>();
     assets = std::make_unique<AssetDatabase>(dir);
     tmpl = assets->Load<Template>("prefabs/body.prefab.json");

@@ -155,18 +155,18 @@ void LineAndColumn(std::string_view text, std::size_t byte, int& line, int& colu
   }
 }
 
-std::string Detail(const std::string& what) {
-  // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while parsing ..."
-  auto pos = what.find(": ");
-  if (what.rfind("[json.exception", 0) == 0 && pos != std::string::npos) {
-    auto col = what.find("column ");
-    if (col != std::string::npos) {
-      auto after = what.find(": ", col);
-      if (after != std::string::npos) return what.substr(after + 2);
-    }
-    return what.substr(pos + 2);
+// The parser's reason. The error's fields give its kind (`id`) and where the parser stopped (`byte`, for
+// LineAndColumn); the reason itself has no field: it is the text of what() after the head the library
+// builds from the id and the position, "[json.exception.parse_error.<id>] parse error at line L, column C: "
+// (" at byte B" for positions without lines). Neither form of the position holds ": ".
+std::string Reason(const json::parse_error& e) {
+  const std::string_view what = e.what();
+  const std::string head = "[json.exception.parse_error." + std::to_string(e.id) + "] parse error";
+  if (what.starts_with(head)) {
+    const std::size_t colon = what.find(": ", head.size());
+    if (colon != std::string_view::npos) return std::string(what.substr(colon + 2));
   }
-  return what;
+  return std::string(what);  // not the library's usual form: shown whole rather than cut wrongly
 }
 }  // namespace
 
@@ -192,7 +192,7 @@ std::optional<json> ParseJson(std::string_view text, std::string_view file, Cont
     json::sax_parse(text.begin(), text.end(), &tracker);
     errors.Add(std::string(file), tracker.pointer(),
                "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                   Detail(e.what()));
+                   Reason(e));
   }
   return std::nullopt;
 }

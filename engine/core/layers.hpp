@@ -1,5 +1,7 @@
 #pragma once
-// The 32 named layers and the tags the game's content uses.
+// The 32 layers by number and name: the engine's reserved ones ("Default", "TransparentFX",
+// "Ignore Raycast", "Water", "UI") and the three the game's content names ("Player", "Enemy",
+// "Placement"). Tags are no list: each object carries its own (SceneObject::tag, "Untagged" by default).
 
 #include <cstdint>
 #include <string_view>

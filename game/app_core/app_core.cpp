@@ -14,10 +14,10 @@
 #include "framework/core/operations/operations.hpp"
 #include "framework/core/ui/uim.hpp"
 #include "framework/utilities/engine_session.hpp"
-#include "game/app_core/app_parameters.hpp"
 #include "game/app_managers/m_world.hpp"
 #include "game/app_managers/sound.hpp"
 #include "game/app_operations/preload_operation.hpp"
+#include "game/configs/app_parameters.hpp"
 #include "game/ui/uiw_main.hpp"
 
 namespace game {

@@ -1,7 +1,10 @@
 #pragma once
 // The assembled game: the engine, a window (on screen, or offscreen for screenshots) or none, the
 // platform services, the content, and the loading scene that starts everything. The executable and the
-// whole-game tests build one; destroying it tears down in reverse order after a last save.
+// whole-game tests build one. Destroying it raises the quit event (a save), stops the auto-save, ends
+// the scene objects while every service they may call is still installed, then takes down the renderer,
+// the platform services and the window, saves once more, and removes the preference store and the log
+// file; the asset database goes last.
 
 #include <cstdint>
 #include <filesystem>

@@ -4,8 +4,8 @@
 
 #include "framework/core/managers/managers_container.hpp"
 #include "framework/core/ui/uim.hpp"
-#include "game/app_core/app_parameters.hpp"
 #include "game/app_managers/m_game.hpp"
+#include "game/configs/app_parameters.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 #include "game/ui/uiw_round_end.hpp"
 

@@ -17,7 +17,7 @@
 #include "engine/core/ref.hpp"
 #include "engine/reactive/observable_value.hpp"
 #include "framework/core/managers/manager.hpp"
-#include "game/app_managers/sound_types.hpp"
+#include "game/configs/sound_types.hpp"
 #include "game/configs/sounds_config.hpp"
 
 namespace game {

@@ -12,8 +12,8 @@
 #include "engine/core/fields.hpp"
 #include "engine/reactive/observable_value.hpp"
 #include "framework/core/managers/manager.hpp"
-#include "game/app_managers/vibrations_types.hpp"
 #include "game/configs/vibrations_config.hpp"
+#include "game/configs/vibrations_types.hpp"
 
 namespace game {
 

@@ -133,7 +133,6 @@ engine::Task<> MWorld::LoadLevel() {
   // (an error line names it) keeps playing without navigation, not on the previous level's mesh.
   if (!engine::NavMesh::Build(root)) engine::NavMesh::Clear();
   CurrentLevel = engine::Ref<LevelData>(levelData);
-  // No garbage-collected run time: nothing to release at this point.
   co_await FillLevel();
   LevelLoaded = true;
 }

@@ -2,7 +2,7 @@
 // The static way game code plays music and effects: through the registered MSound, or an error line
 // when there is none (not registered yet, or its initialisation failed).
 
-#include "game/app_managers/sound_types.hpp"
+#include "game/configs/sound_types.hpp"
 
 namespace game {
 

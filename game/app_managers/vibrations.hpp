@@ -2,7 +2,7 @@
 // The static way game code asks for haptic feedback: through the registered MVibrations, or an error
 // line when there is none (not registered yet, or its initialisation failed).
 
-#include "game/app_managers/vibrations_types.hpp"
+#include "game/configs/vibrations_types.hpp"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include "engine/async/when_all.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/uim.hpp"
-#include "game/app_core/app_parameters.hpp"
 #include "game/app_managers/m_world.hpp"
+#include "game/configs/app_parameters.hpp"
 #include "game/ui/uiw_main.hpp"
 
 namespace game {

@@ -1,14 +1,10 @@
 #include "game/components/c_color_scheme_picture_sprite.hpp"
 
-#include "game/components/picture_targets.hpp"
-
 namespace game {
 
 void CColorSchemePictureSprite::VisitFields(engine::FieldVisitor& v) {
-  EntityComponent::VisitFields(v);
+  CColorSchemePicture::VisitFields(v);
   v.Field("SchemesSprites", SchemesSprites);
 }
-
-void CColorSchemePictureSprite::OnComponentCreation() { FindPictureTargets(*this, "[CColorSchemePictureSprite]: "); }
 
 }  // namespace game

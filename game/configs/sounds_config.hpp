@@ -4,8 +4,8 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/fields.hpp"
-#include "game/app_managers/sound_types.hpp"
 #include "game/configs/audio_clip_parameters.hpp"
+#include "game/configs/sound_types.hpp"
 
 namespace game {
 

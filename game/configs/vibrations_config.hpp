@@ -4,8 +4,8 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/fields.hpp"
-#include "game/app_managers/vibrations_types.hpp"
 #include "game/configs/vibration_parameters.hpp"
+#include "game/configs/vibrations_types.hpp"
 
 namespace game {
 

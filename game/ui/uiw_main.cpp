@@ -4,8 +4,8 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "framework/core/managers/managers.hpp"
-#include "game/app_core/app_parameters.hpp"
 #include "game/app_managers/m_game.hpp"
+#include "game/configs/app_parameters.hpp"
 #include "game/ui/bind_click.hpp"
 
 namespace game {

@@ -13,121 +13,12 @@
 #include "engine/content/json_field_writer.hpp"
 #include "engine/content/scene_description.hpp"
 #include "engine/content/template.hpp"
-#include "engine/core/behaviour.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/fields.hpp"
 #include "engine/core/log.hpp"
+#include "tests/support/content_types.hpp"
 
 namespace fuzz {
 using namespace engine;
-
-ENGINE_ENUM(FuzzMode, A, B, C)
-
-struct FuzzPair {
-  int a = 0;
-  std::string b;
-  void VisitFields(FieldVisitor& v) {
-    v.Field("a", a);
-    v.Field("b", b);
-  }
-};
-
-class FuzzConfig final : public Asset {
-  ENGINE_OBJECT(FuzzConfig, Asset)
- public:
-  int n = 0;
-  EnumMap<FuzzMode, std::vector<float>> table;
-  AssetRef<FuzzConfig> next;
-  AssetRef<Template> spawn;
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("n", n);
-    v.Field("table", table);
-    v.Field("next", next);
-    v.Field("spawn", spawn);
-  }
-};
-
-class FuzzMaterial final : public Asset {
-  ENGINE_OBJECT(FuzzMaterial, Asset)
- public:
-  std::string shader;
-  Color color{1.f};
-  NameMap<float> floats;
-  NameMap<Vec2> textureScales;
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("shader", shader);
-    v.Field("color", color);
-    v.Field("floats", floats);
-    v.Field("textureScales", textureScales);
-  }
-};
-
-class FuzzBehaviour final : public Behaviour {
-  ENGINE_OBJECT(FuzzBehaviour, Behaviour)
- public:
-  Ref<SceneObject> other;
-  Ref<Transform> anchor;
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("other", other);
-    v.Field("anchor", anchor);
-  }
-  // Touches what it references, as a real behaviour would when it wakes.
-  void OnEnable() override {
-    if (other) other->GetName();
-    if (anchor) anchor->position();
-  }
-};
-
-class FuzzProbe final : public Component {
-  ENGINE_OBJECT(FuzzProbe, Component)
- public:
-  bool flag = false;
-  int count = 0;
-  float speed = 0.f;
-  std::string label;
-  FuzzMode mode = FuzzMode::A;
-  Vec2 v2{0.f};
-  Vec3 v3{0.f};
-  Vec4 v4{0.f};
-  Quat q{1.f, 0.f, 0.f, 0.f};
-  AnimationCurve curve;
-  std::vector<int> ints;
-  std::vector<bool> bits;
-  std::vector<FuzzPair> pairs;
-  std::vector<std::vector<Vec3>> paths;
-  std::vector<Ref<SceneObject>> targets;
-  EnumMap<FuzzMode, FuzzPair> byMode;
-  NameMap<float> named;
-  FuzzPair pair;
-  Ref<SceneObject> target;
-  Ref<FuzzBehaviour> behaviour;
-  AssetRef<FuzzConfig> config;
-  AssetRef<Template> prefab;
-  void VisitFields(FieldVisitor& v) override {
-    v.Field("flag", flag);
-    v.Field("count", count);
-    v.Field("speed", speed);
-    v.Field("label", label);
-    v.Field("mode", mode);
-    v.Field("v2", v2);
-    v.Field("v3", v3);
-    v.Field("v4", v4);
-    v.Field("q", q);
-    v.Field("curve", curve);
-    v.Field("ints", ints);
-    v.Field("bits", bits);
-    v.Field("pairs", pairs);
-    v.Field("paths", paths);
-    v.Field("targets", targets);
-    v.Field("byMode", byMode);
-    v.Field("named", named);
-    v.Field("pair", pair);
-    v.Field("target", target);
-    v.Field("behaviour", behaviour);
-    v.Field("config", config);
-    v.Field("prefab", prefab);
-  }
-};
 
 struct World {
   std::filesystem::path root;
@@ -140,10 +31,10 @@ struct World {
     std::filesystem::create_directories(root / "configs");
     std::filesystem::create_directories(root / "scenes");
     std::filesystem::create_directories(root / "materials");
-    Put("configs/base.asset.json", R"({"type": "FuzzConfig", "n": 1, "table": {"A": [1, 2]}})");
+    Put("configs/base.asset.json", R"({"type": "ContentTestSpawnConfig", "lives": 1, "table": {"Idle": [1, 2]}})");
     Put("prefabs/gun.prefab.json",
-        R"({"name": "Gun", "components": [{"type": "FuzzBehaviour", "other": "Barrel"}],
-            "children": [{"name": "Barrel", "components": [{"type": "FuzzProbe", "target": ""}]}]})");
+        R"({"name": "Gun", "components": [{"type": "ContentMarker", "other": "Barrel"}],
+            "children": [{"name": "Barrel", "components": [{"type": "ContentProbe", "target": ""}]}]})");
     engine = std::make_unique<Engine>();
   }
   ~World() {
@@ -179,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.Put(kFiles[kind], text);
 
   engine::AssetDatabase assets(world.root);
-  assets.SetMaterialType(&engine::TypeKeyOf<fuzz::FuzzMaterial>());
+  assets.SetMaterialType(&engine::TypeKeyOf<engine::testing::ContentTestMaterial>());
   engine::ContentDiagnostics errors;
   auto asset = assets.LoadAsset(kFiles[kind], engine::TypeKeyOf<engine::Asset>(), errors);
   for (const auto& e : errors.errors()) (void)e.Line();

@@ -11,34 +11,18 @@ namespace {
 
 constexpr std::int64_t kTicksMask = 0x3FFF'FFFF'FFFF'FFFF;
 constexpr std::int64_t kTicksCeiling = 0x4000'0000'0000'0000;
+
+// A span of ticks (100 ns).
+using TickDuration = std::chrono::duration<std::int64_t, std::ratio<1, DateTime::TICKS_PER_SECOND>>;
+constexpr std::chrono::sys_days kYearOne = std::chrono::year{1} / std::chrono::January / 1;
 // 1970-01-01 in ticks since year 1.
-constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
-constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
+constexpr TickDuration kUnixEpoch = std::chrono::sys_days{} - kYearOne;
 
 void CheckRange(int value, int low, int high, const char* field) {
   if (value < low || value > high)
     throw std::out_of_range(std::string(field) + " " + std::to_string(value) + " is outside " + std::to_string(low) +
                             ".." + std::to_string(high));
 }
-
-// Floor division for the seconds of an instant before 1970.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // The offset of a local wall time: the offset at the UTC instant it names. Two passes settle it except
 // inside a DST change, where either of the two candidate instants is acceptable.
@@ -51,10 +35,12 @@ std::int64_t OffsetAtLocal(std::int64_t localTicks) {
 }  // namespace
 
 std::int64_t LocalUtcOffsetTicksAtUtc(std::int64_t utcTicks) {
-  const auto seconds = static_cast<std::time_t>(FloorDiv(utcTicks - kUnixEpochTicks, DateTime::TICKS_PER_SECOND));
+  // Rounded down: before 1970 an instant lies in the second before the one truncation would name.
+  const auto sinceEpoch = std::chrono::floor<std::chrono::seconds>(TickDuration{utcTicks} - kUnixEpoch);
+  const auto seconds = static_cast<std::time_t>(sinceEpoch.count());
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return 0;
-  return static_cast<std::int64_t>(local.tm_gmtoff) * DateTime::TICKS_PER_SECOND;
+  return TickDuration{std::chrono::seconds{local.tm_gmtoff}}.count();
 }
 
 DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks_(ticks), kind_(kind) {
@@ -64,23 +50,23 @@ DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks_(ticks), kind_
 
 DateTime DateTime::FromCivil(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind,
                              int millisecond) {
+  using namespace std::chrono;
   CheckRange(year, 1, 9999, "year");
   CheckRange(month, 1, 12, "month");
-  CheckRange(day, 1, DaysInMonth(year, month), "day");
+  const year_month ym = std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)};
+  CheckRange(day, 1, static_cast<int>(static_cast<unsigned>((ym / last).day())), "day");
   CheckRange(hour, 0, 23, "hour");
   CheckRange(minute, 0, 59, "minute");
   CheckRange(second, 0, 59, "second");
   CheckRange(millisecond, 0, 999, "millisecond");
-  const std::int64_t days =
-      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - DaysFromCivil(1, 1, 1);
-  const std::int64_t secs = days * 86'400 + hour * 3600 + minute * 60 + second;
-  return DateTime(secs * TICKS_PER_SECOND + std::int64_t{millisecond} * 10'000, kind);
+  const TickDuration since = sys_days{ym / std::chrono::day{static_cast<unsigned>(day)}} - kYearOne +
+                             hours{hour} + minutes{minute} + seconds{second} + milliseconds{millisecond};
+  return DateTime(since.count(), kind);
 }
 
 DateTime DateTime::UtcNow() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since);
-  return DateTime(kUnixEpochTicks + ticks.count(), DateTimeKind::Utc);
+  const auto since = std::chrono::duration_cast<TickDuration>(std::chrono::system_clock::now().time_since_epoch());
+  return DateTime((kUnixEpoch + since).count(), DateTimeKind::Utc);
 }
 
 DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }

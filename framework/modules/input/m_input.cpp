@@ -22,6 +22,19 @@ Vec2 Normalized(const Vec2& v) {
   return len > 0.f ? v / len : Vec2(0.f);
 }
 
+// One axis of a swipe: a pointer at least `threshold` from where the swipe started makes a swipe towards
+// its side (`up`: the side of larger values), and the next swipe of the gesture is measured from here.
+void RecogniseSwipe(float position, float threshold, float& start, int& count, engine::CommandStream<>& up,
+                    engine::CommandStream<>& down) {
+  if (!(std::abs(position - start) >= threshold)) return;  // so written that a NaN makes no swipe
+  if (position > start)
+    up.Execute();
+  else
+    down.Execute();
+  ++count;
+  start = position;
+}
+
 // A listener on one of the trigger's events, removed when the disposable ends (if the trigger still lives).
 engine::Disposable Listen(engine::PointerEventTrigger& trigger,
                           engine::UiEvent<const engine::PointerEventData&> engine::PointerEventTrigger::*event,
@@ -72,17 +85,14 @@ float MInput::RescaleFactor() {
 engine::Task<> MInput::ManagerInitialization() {
   BindImageEvents();
   BindSwipeInput();
-  BindHoldInput();
-  BindTapInput();
   RescaleDistances();
   BindJoystickInput();
-  BindPointerMovementInput();
   BindDragDirectionalInput();
-  BindOnDragEvents();
   return engine::Task<>::Completed();
 }
 
 void MInput::OnManagerDisable() {
+  ++binding_;  // the bindings ended with LifetimeDisposables: an event in progress goes no further
   _absenceOfPointerHorizontalMovementDisposable.Clear();
   _absenceOfPointerVerticalMovementDisposable.Clear();
   _absenceOfPointerMovementDisposable.Clear();
@@ -97,57 +107,78 @@ void MInput::BindImageEvents() {
   engine::SceneObject& object = image->gameObject();
   auto* trigger = object.GetComponent<engine::PointerEventTrigger>();
   if (!trigger) trigger = &object.AddComponent<engine::PointerEventTrigger>();
+
+  // The order in which the gestures hear each event, so the order in which their outputs fire within it
+  // (consumers of several outputs rely on it): swipe, hold, tap, static joystick, pointer movement,
+  // dynamic joystick, plain drag events; a gesture without a part in an event is left out.
+  static constexpr Step kPress[] = {&MInput::SwipePress, &MInput::HoldPress, &MInput::TapPress,
+                                    &MInput::StaticJoystickPress, &MInput::PointerMovementPress,
+                                    &MInput::DynamicJoystickPress};
+  static constexpr Step kRelease[] = {&MInput::SwipeRelease, &MInput::HoldRelease, &MInput::StaticJoystickRelease,
+                                      &MInput::PointerMovementRelease};
+  static constexpr Step kBeginDrag[] = {&MInput::StaticJoystickBeginDrag, &MInput::DynamicJoystickBeginDrag,
+                                        &MInput::DragEventsBegin};
+  static constexpr Step kDrag[] = {&MInput::SwipeDirectionDrag, &MInput::SwipeLookBackDrag,
+                                   &MInput::SwipeRecognitionDrag, &MInput::StaticJoystickDrag,
+                                   &MInput::PointerMovementDrag, &MInput::DynamicJoystickDrag,
+                                   &MInput::DragEventsDrag};
+  static constexpr Step kEndDrag[] = {&MInput::StaticJoystickEndDrag, &MInput::DynamicJoystickEndDrag,
+                                      &MInput::DragEventsEnd};
+
   using T = engine::PointerEventTrigger;
-  auto forward = [](engine::CommandStream<PointerSample>& stream) {
-    return [&stream](const engine::PointerEventData& e) { stream.Execute(PointerSample{e.position, e.delta}); };
+  auto to = [this](std::span<const Step> steps) {
+    return [this, steps](const engine::PointerEventData& e) { Dispatch(steps, PointerSample{e.position, e.delta}); };
   };
-  LifetimeDisposables += Listen(*trigger, &T::onPointerDown, forward(pointerDown_));
-  LifetimeDisposables += Listen(*trigger, &T::onPointerUp, forward(pointerUp_));
-  LifetimeDisposables += Listen(*trigger, &T::onBeginDrag, forward(beginDrag_));
-  LifetimeDisposables += Listen(*trigger, &T::onDrag, forward(drag_));
-  LifetimeDisposables += Listen(*trigger, &T::onEndDrag, forward(endDrag_));
+  LifetimeDisposables += Listen(*trigger, &T::onPointerDown, to(kPress));
+  LifetimeDisposables += Listen(*trigger, &T::onPointerUp, to(kRelease));
+  LifetimeDisposables += Listen(*trigger, &T::onBeginDrag, to(kBeginDrag));
+  LifetimeDisposables += Listen(*trigger, &T::onDrag, to(kDrag));
+  LifetimeDisposables += Listen(*trigger, &T::onEndDrag, to(kEndDrag));
 }
 
-void MInput::BindTapInput() {
-  LifetimeDisposables += pointerDown_.Subscribe([this](const PointerSample& e) {
-    OnTap.Execute();
-    OnTapWithPosition.Execute(e.position);
-    if (e.position.x > static_cast<float>(engine::Screen::width() / 2))
-      OnRightTap.Execute();
-    else
-      OnLeftTap.Execute();
-  });
+void MInput::Dispatch(std::span<const Step> steps, const PointerSample& e) {
+  const std::uint64_t binding = binding_;
+  for (Step step : steps) {
+    (this->*step)(e);
+    if (binding_ != binding) return;
+  }
 }
 
-void MInput::BindHoldInput() {
-  LifetimeDisposables += pointerDown_.Subscribe([this](const PointerSample&) {
-    OnHoldStarted.Execute();
-    IsPressed = true;
-    holdStartTime_ = engine::Time::time();
-  });
-  LifetimeDisposables += pointerUp_.Subscribe([this](const PointerSample&) {
-    OnHoldReleased.Execute(static_cast<float>(engine::Time::time() - holdStartTime_));
-    IsPressed = false;
-  });
+void MInput::TapPress(const PointerSample& e) {
+  OnTap.Execute();
+  OnTapWithPosition.Execute(e.position);
+  if (e.position.x > static_cast<float>(engine::Screen::width() / 2))
+    OnRightTap.Execute();
+  else
+    OnLeftTap.Execute();
 }
 
-void MInput::BindOnDragEvents() {
-  LifetimeDisposables += beginDrag_.Subscribe([this](const PointerSample& e) { OnDragBegin.Execute(e.position); });
-  LifetimeDisposables += drag_.Subscribe([this](const PointerSample& e) { OnDrag.Execute(e.position); });
-  LifetimeDisposables += endDrag_.Subscribe([this](const PointerSample& e) { OnDragEnd.Execute(e.position); });
+void MInput::HoldPress(const PointerSample&) {
+  OnHoldStarted.Execute();
+  IsPressed = true;
+  holdStartTime_ = engine::Time::time();
 }
 
-void MInput::BindPointerMovementInput() {
-  LifetimeDisposables += pointerDown_.Subscribe([this](const PointerSample& e) { movementPrevious_ = e.position; });
-  LifetimeDisposables += drag_.Subscribe([this](const PointerSample& e) {
-    CurrentPointerMovement = e.position - movementPrevious_;
-    movementPrevious_ = e.position;
-    _absenceOfPointerMovementDisposable.Clear();
-    _absenceOfPointerMovementDisposable += engine::Timer::AfterMilliseconds(
-        POINTER_MOVEMENT_BUFFER_MS, [this] { CurrentPointerMovement = Vec2(0.f); });
-  });
-  LifetimeDisposables += pointerUp_.Subscribe([this](const PointerSample&) { CurrentPointerMovement = Vec2(0.f); });
+void MInput::HoldRelease(const PointerSample&) {
+  OnHoldReleased.Execute(static_cast<float>(engine::Time::time() - holdStartTime_));
+  IsPressed = false;
 }
+
+void MInput::DragEventsBegin(const PointerSample& e) { OnDragBegin.Execute(e.position); }
+void MInput::DragEventsDrag(const PointerSample& e) { OnDrag.Execute(e.position); }
+void MInput::DragEventsEnd(const PointerSample& e) { OnDragEnd.Execute(e.position); }
+
+void MInput::PointerMovementPress(const PointerSample& e) { movementPrevious_ = e.position; }
+
+void MInput::PointerMovementDrag(const PointerSample& e) {
+  CurrentPointerMovement = e.position - movementPrevious_;
+  movementPrevious_ = e.position;
+  _absenceOfPointerMovementDisposable.Clear();
+  _absenceOfPointerMovementDisposable +=
+      engine::Timer::AfterMilliseconds(POINTER_MOVEMENT_BUFFER_MS, [this] { CurrentPointerMovement = Vec2(0.f); });
+}
+
+void MInput::PointerMovementRelease(const PointerSample&) { CurrentPointerMovement = Vec2(0.f); }
 
 void MInput::ResetHorizontalSwipe() {
   _horizontalSwipesCount = 0;
@@ -180,75 +211,62 @@ void MInput::BindSwipeInput() {
   swipePrevious_ = Vec2(0.f);
   _absenceOfPointerHorizontalMovementDisposable.Clear();
   _absenceOfPointerVerticalMovementDisposable.Clear();
-
-  LifetimeDisposables += drag_.Subscribe([this](const PointerSample& e) {
-    const Vec2& p = e.position;
-    if ((p.x > swipePrevious_.x && _swipeHorizontalDirection != SwipeDirection::Right) ||
-        (p.x < swipePrevious_.x && _swipeHorizontalDirection != SwipeDirection::Left))
-      ResetHorizontalSwipe();
-    _swipeHorizontalDirection = e.delta.x > 0.f ? SwipeDirection::Right : SwipeDirection::Left;
-    swipePrevious_.x = p.x;
-    if ((p.y > swipePrevious_.y && _swipeVerticalDirection != SwipeDirection::Up) ||
-        (p.y < swipePrevious_.y && _swipeVerticalDirection != SwipeDirection::Down))
-      ResetVerticalSwipe();
-    _swipeVerticalDirection = e.delta.y > 0.f ? SwipeDirection::Up : SwipeDirection::Down;
-    swipePrevious_.y = p.y;
+  LifetimeDisposables += lookBackPositions_.Delay(_pointerPositionTimeAgoTime).Subscribe([this](const Vec2& p) {
+    _pointerPositionTimeAgo = p;
   });
+}
 
-  LifetimeDisposables += drag_.AsObservable().Delay(_pointerPositionTimeAgoTime).Subscribe([this](const PointerSample& e) {
-    _pointerPositionTimeAgo = e.position;
-  });
+void MInput::SwipeDirectionDrag(const PointerSample& e) {
+  const Vec2& p = e.position;
+  if ((p.x > swipePrevious_.x && _swipeHorizontalDirection != SwipeDirection::Right) ||
+      (p.x < swipePrevious_.x && _swipeHorizontalDirection != SwipeDirection::Left))
+    ResetHorizontalSwipe();
+  _swipeHorizontalDirection = e.delta.x > 0.f ? SwipeDirection::Right : SwipeDirection::Left;
+  swipePrevious_.x = p.x;
+  if ((p.y > swipePrevious_.y && _swipeVerticalDirection != SwipeDirection::Up) ||
+      (p.y < swipePrevious_.y && _swipeVerticalDirection != SwipeDirection::Down))
+    ResetVerticalSwipe();
+  _swipeVerticalDirection = e.delta.y > 0.f ? SwipeDirection::Up : SwipeDirection::Down;
+  swipePrevious_.y = p.y;
+}
 
-  LifetimeDisposables += drag_.Subscribe([this](const PointerSample& e) {
-    _currentPointerPosition = e.position;
-    const float width = static_cast<float>(engine::Screen::width());
-    const float height = static_cast<float>(engine::Screen::height());
-    const Vec2& p = e.position;
+void MInput::SwipeLookBackDrag(const PointerSample& e) { lookBackPositions_.Execute(e.position); }
 
-    float hThreshold = (1.f - (_horizontalSwipesCount == 0 ? _horizontalSwipeSensitivity
-                                                            : _secondHorizontalSwipeSensitivity)) * width;
-    if (std::abs(p.x - _swipeStartPositionX) >= hThreshold) {
-      if (p.x > _swipeStartPositionX)
-        OnSwipeRight.Execute();
-      else
-        OnSwipeLeft.Execute();
-      ++_horizontalSwipesCount;
-      _swipeStartPositionX = p.x;
-    }
+void MInput::SwipeRecognitionDrag(const PointerSample& e) {
+  _currentPointerPosition = e.position;
+  const float width = static_cast<float>(engine::Screen::width());
+  const float height = static_cast<float>(engine::Screen::height());
+  const Vec2& p = e.position;
 
-    float vThreshold;
-    if (_verticalSwipesCount == 0)
-      vThreshold = (1.f - _verticalSwipeSensitivity) * width;
-    else if (_secondVerticalSwipeSensitivity != 0.f)
-      vThreshold = (1.f - _secondVerticalSwipeSensitivity) * width;
-    else
-      vThreshold = height;
-    if (std::abs(p.y - _swipeStartPositionY) >= vThreshold) {
-      if (p.y > _swipeStartPositionY)
-        OnSwipeUp.Execute();
-      else
-        OnSwipeDown.Execute();
-      ++_verticalSwipesCount;
-      _swipeStartPositionY = p.y;
-    }
-  });
+  float hThreshold =
+      (1.f - (_horizontalSwipesCount == 0 ? _horizontalSwipeSensitivity : _secondHorizontalSwipeSensitivity)) * width;
+  RecogniseSwipe(p.x, hThreshold, _swipeStartPositionX, _horizontalSwipesCount, OnSwipeRight, OnSwipeLeft);
 
-  LifetimeDisposables += pointerDown_.Subscribe([this](const PointerSample& e) {
-    _currentPointerPosition = e.position;
-    _pointerPositionTimeAgo = e.position;
-    _horizontalSwipesCount = 0;
-    _verticalSwipesCount = 0;
-    _swipeStartPositionX = e.position.x;
-    _swipeStartPositionY = e.position.y;
-    StartAbsenceCheck(_absenceOfPointerHorizontalMovementDisposable, true);
-    StartAbsenceCheck(_absenceOfPointerVerticalMovementDisposable, false);
-  });
+  float vThreshold;
+  if (_verticalSwipesCount == 0)
+    vThreshold = (1.f - _verticalSwipeSensitivity) * width;
+  else if (_secondVerticalSwipeSensitivity != 0.f)
+    vThreshold = (1.f - _secondVerticalSwipeSensitivity) * width;
+  else
+    vThreshold = height;
+  RecogniseSwipe(p.y, vThreshold, _swipeStartPositionY, _verticalSwipesCount, OnSwipeUp, OnSwipeDown);
+}
 
-  LifetimeDisposables += pointerUp_.Subscribe([this](const PointerSample& e) {
-    _currentPointerPosition = e.position;
-    _absenceOfPointerHorizontalMovementDisposable.Clear();
-    _absenceOfPointerVerticalMovementDisposable.Clear();
-  });
+void MInput::SwipePress(const PointerSample& e) {
+  _currentPointerPosition = e.position;
+  _pointerPositionTimeAgo = e.position;
+  _horizontalSwipesCount = 0;
+  _verticalSwipesCount = 0;
+  _swipeStartPositionX = e.position.x;
+  _swipeStartPositionY = e.position.y;
+  StartAbsenceCheck(_absenceOfPointerHorizontalMovementDisposable, true);
+  StartAbsenceCheck(_absenceOfPointerVerticalMovementDisposable, false);
+}
+
+void MInput::SwipeRelease(const PointerSample& e) {
+  _currentPointerPosition = e.position;
+  _absenceOfPointerHorizontalMovementDisposable.Clear();
+  _absenceOfPointerVerticalMovementDisposable.Clear();
 }
 
 void MInput::RescaleDistances() {
@@ -270,56 +288,52 @@ void MInput::BindJoystickInput() {
   staticAnchor_ = Vec2(0.f);
   staticPointer_ = Vec2(0.f);
   StaticJoystickInputActive = false;
-
-  auto vector = [this] {
-    return JoystickVector(staticAnchor_, staticPointer_, _sJoystickMinInputDistanceFromAnchor,
-                          _sJoystickMaxInputDistanceFromAnchor);
-  };
-
-  if (_usePresetAnchorPosition) {
-    if (engine::RectTransform* anchor = _presetAnchor.Get()) {
-      staticAnchor_ = anchor->anchoredPosition();
-    } else {
-      LogError("Preset anchor is not set: the static joystick is anchored at zero.");
-    }
-    StaticJoystickInputStartPoint = staticAnchor_;
-    LifetimeDisposables += pointerDown_.Subscribe([this, vector](const PointerSample& e) {
-      staticPointer_ = e.position;
-      CurrentStaticJoystickInput = vector();
-      StaticJoystickInputActive = true;
-    });
-    LifetimeDisposables += pointerUp_.Subscribe([this](const PointerSample&) { StaticJoystickInputActive = false; });
+  // The mode is fixed at binding: anchored at the preset rect (active while pressed), or at the press
+  // point (active while dragged).
+  staticJoystickPreset_ = _usePresetAnchorPosition;
+  if (!staticJoystickPreset_) return;
+  if (engine::RectTransform* anchor = _presetAnchor.Get()) {
+    staticAnchor_ = anchor->anchoredPosition();
   } else {
-    LifetimeDisposables += pointerDown_.Subscribe([this](const PointerSample& e) {
-      staticAnchor_ = e.position;
-      StaticJoystickInputStartPoint = staticAnchor_;
-    });
-    LifetimeDisposables += beginDrag_.Subscribe([this](const PointerSample&) { StaticJoystickInputActive = true; });
-    LifetimeDisposables += endDrag_.Subscribe([this](const PointerSample&) { StaticJoystickInputActive = false; });
+    LogError("Preset anchor is not set: the static joystick is anchored at zero.");
   }
-  LifetimeDisposables += drag_.Subscribe([this, vector](const PointerSample& e) {
+  StaticJoystickInputStartPoint = staticAnchor_;
+}
+
+void MInput::StaticJoystickPress(const PointerSample& e) {
+  if (staticJoystickPreset_) {
     staticPointer_ = e.position;
-    CurrentStaticJoystickInput = vector();
-  });
+    CurrentStaticJoystickInput = JoystickVector(staticAnchor_, staticPointer_, _sJoystickMinInputDistanceFromAnchor,
+                                                _sJoystickMaxInputDistanceFromAnchor);
+    StaticJoystickInputActive = true;
+  } else {
+    staticAnchor_ = e.position;
+    StaticJoystickInputStartPoint = staticAnchor_;
+  }
+}
+
+void MInput::StaticJoystickRelease(const PointerSample&) {
+  if (staticJoystickPreset_) StaticJoystickInputActive = false;
+}
+
+void MInput::StaticJoystickBeginDrag(const PointerSample&) {
+  if (!staticJoystickPreset_) StaticJoystickInputActive = true;
+}
+
+void MInput::StaticJoystickDrag(const PointerSample& e) {
+  staticPointer_ = e.position;
+  CurrentStaticJoystickInput = JoystickVector(staticAnchor_, staticPointer_, _sJoystickMinInputDistanceFromAnchor,
+                                              _sJoystickMaxInputDistanceFromAnchor);
+}
+
+void MInput::StaticJoystickEndDrag(const PointerSample&) {
+  if (!staticJoystickPreset_) StaticJoystickInputActive = false;
 }
 
 void MInput::BindDragDirectionalInput() {
   dynamicAnchor_ = Vec2(0.f);
   dynamicPointer_ = Vec2(0.f);
   DynamicJoystickInputActive = false;
-
-  LifetimeDisposables += pointerDown_.Subscribe([this](const PointerSample& e) {
-    dynamicAnchor_ = e.position;
-    DynamicJoystickInputStartPoint = dynamicAnchor_;
-  });
-  LifetimeDisposables += drag_.Subscribe([this](const PointerSample& e) {
-    dynamicPointer_ = e.position;
-    if (!_useSmoothAnchorMovement && glm::length(dynamicPointer_ - dynamicAnchor_) > _anchorPointMaxDistance)
-      dynamicAnchor_ = dynamicPointer_ + Normalized(dynamicAnchor_ - dynamicPointer_) * _anchorPointMaxDistance / 2.f;
-    DynamicJoystickInputStartPoint = dynamicAnchor_;
-    CurrentDynamicJoystickInput = JoystickVector(dynamicAnchor_, dynamicPointer_, _dJoystickMinInputDistanceFromAnchor,
-                                                 _dJoystickMaxInputDistanceFromAnchor);
-  });
   if (_useSmoothAnchorMovement) {
     LifetimeDisposables += engine::FrameStream::EveryUpdate([this] {
       if (!DynamicJoystickInputActive.Value()) return;
@@ -329,9 +343,27 @@ void MInput::BindDragDirectionalInput() {
       }
     });
   }
-  LifetimeDisposables += endDrag_.Subscribe([this](const PointerSample&) { CurrentDynamicJoystickInput = Vec2(0.f); });
-  LifetimeDisposables += endDrag_.Subscribe([this](const PointerSample&) { DynamicJoystickInputActive = false; });
-  LifetimeDisposables += beginDrag_.Subscribe([this](const PointerSample&) { DynamicJoystickInputActive = true; });
+}
+
+void MInput::DynamicJoystickPress(const PointerSample& e) {
+  dynamicAnchor_ = e.position;
+  DynamicJoystickInputStartPoint = dynamicAnchor_;
+}
+
+void MInput::DynamicJoystickBeginDrag(const PointerSample&) { DynamicJoystickInputActive = true; }
+
+void MInput::DynamicJoystickDrag(const PointerSample& e) {
+  dynamicPointer_ = e.position;
+  if (!_useSmoothAnchorMovement && glm::length(dynamicPointer_ - dynamicAnchor_) > _anchorPointMaxDistance)
+    dynamicAnchor_ = dynamicPointer_ + Normalized(dynamicAnchor_ - dynamicPointer_) * _anchorPointMaxDistance / 2.f;
+  DynamicJoystickInputStartPoint = dynamicAnchor_;
+  CurrentDynamicJoystickInput = JoystickVector(dynamicAnchor_, dynamicPointer_, _dJoystickMinInputDistanceFromAnchor,
+                                               _dJoystickMaxInputDistanceFromAnchor);
+}
+
+void MInput::DynamicJoystickEndDrag(const PointerSample&) {
+  CurrentDynamicJoystickInput = Vec2(0.f);
+  DynamicJoystickInputActive = false;
 }
 
 }  // namespace corvane

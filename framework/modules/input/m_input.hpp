@@ -3,9 +3,16 @@
 // gestures (taps, halves, swipes, holds, pressed flag, pointer movement, a static and a dynamic joystick,
 // plain drag events). Every gesture is always computed; consumers subscribe to what they need.
 //
+// Within one pointer event the gestures hear it in a fixed order, listed once in BindImageEvents (swipe,
+// hold, tap, static joystick, pointer movement, dynamic joystick, plain drag events), so their outputs
+// fire in that order: a press fires OnHoldStarted before OnTap, a drag moves the joysticks before OnDrag.
+//
 // Positions are screen pixels as the UI event system delivers them. Joystick distances are authored for
 // a 1920 x 1080 screen and rescaled once, in place, when the joysticks are first bound, by the ratio of
 // screen areas; later enables keep them.
+
+#include <cstdint>
+#include <span>
 
 #include "engine/core/fields.hpp"
 #include "engine/core/math.hpp"
@@ -82,32 +89,59 @@ class MInput final : public Manager<MInput> {
   void OnManagerDisable() override;
 
  private:
-  // One pointer event of the input image, as the bindings read it.
+  // One pointer event of the input image, as the gestures read it.
   struct PointerSample {
     engine::Vec2 position{0.f};
     engine::Vec2 delta{0.f};
   };
+  // One gesture's part in one kind of event.
+  using Step = void (MInput::*)(const PointerSample&);
 
+  // Listens to the input image and hands each event to the gestures' steps, in the order listed there.
   void BindImageEvents();
+  // Runs the steps in order. A step whose consumer switched the manager off ends the event there: the
+  // gestures after it hear nothing, as if they had been unsubscribed.
+  void Dispatch(std::span<const Step> steps, const PointerSample& e);
+
   void BindSwipeInput();
-  void BindHoldInput();
-  void BindTapInput();
   // The joystick distances by the screen factor; the first call only.
   void RescaleDistances();
   void BindJoystickInput();
-  void BindPointerMovementInput();
   void BindDragDirectionalInput();
-  void BindOnDragEvents();
   void ResetHorizontalSwipe();
   void ResetVerticalSwipe();
   void StartAbsenceCheck(engine::SubscriptionBag& bag, bool horizontal);
   static float RescaleFactor();
 
-  engine::CommandStream<PointerSample> pointerDown_;
-  engine::CommandStream<PointerSample> pointerUp_;
-  engine::CommandStream<PointerSample> beginDrag_;
-  engine::CommandStream<PointerSample> drag_;
-  engine::CommandStream<PointerSample> endDrag_;
+  // The steps, gesture by gesture.
+  void SwipePress(const PointerSample& e);
+  void SwipeRelease(const PointerSample& e);
+  void SwipeDirectionDrag(const PointerSample& e);
+  void SwipeLookBackDrag(const PointerSample& e);
+  void SwipeRecognitionDrag(const PointerSample& e);
+  void HoldPress(const PointerSample& e);
+  void HoldRelease(const PointerSample& e);
+  void TapPress(const PointerSample& e);
+  void StaticJoystickPress(const PointerSample& e);
+  void StaticJoystickRelease(const PointerSample& e);
+  void StaticJoystickBeginDrag(const PointerSample& e);
+  void StaticJoystickDrag(const PointerSample& e);
+  void StaticJoystickEndDrag(const PointerSample& e);
+  void PointerMovementPress(const PointerSample& e);
+  void PointerMovementDrag(const PointerSample& e);
+  void PointerMovementRelease(const PointerSample& e);
+  void DynamicJoystickPress(const PointerSample& e);
+  void DynamicJoystickBeginDrag(const PointerSample& e);
+  void DynamicJoystickDrag(const PointerSample& e);
+  void DynamicJoystickEndDrag(const PointerSample& e);
+  void DragEventsBegin(const PointerSample& e);
+  void DragEventsDrag(const PointerSample& e);
+  void DragEventsEnd(const PointerSample& e);
+
+  // Changes whenever the bindings end (the manager is disabled): Dispatch checks it after each step.
+  std::uint64_t binding_ = 0;
+  // Each drag position again, delivered the look-back time later into _pointerPositionTimeAgo.
+  engine::CommandStream<engine::Vec2> lookBackPositions_;
 
   int _horizontalSwipesCount = 0;
   int _verticalSwipesCount = 0;
@@ -123,7 +157,8 @@ class MInput final : public Manager<MInput> {
 
   bool distancesRescaled_ = false;
 
-  // Local state of the bindings.
+  // Local state of the gestures.
+  bool staticJoystickPreset_ = false;  // the static joystick's mode as bound
   engine::Vec2 swipePrevious_{0.f};
   double holdStartTime_ = 0.0;
   engine::Vec2 movementPrevious_{0.f};

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/content/asset_database.hpp"
-#include "tests/engine/content/content_types.hpp"
+#include "tests/support/content_types.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace engine::testing {

@@ -30,6 +30,34 @@ TEST(JsonDocument, MalformedTextNamesLineColumnAndTheValueBeingRead) {
   }
 }
 
+// The line and column are ours (from the byte the parser stopped at); the reason is the library's, whole,
+// even where it holds ": " or words of a position itself.
+TEST(JsonDocument, MalformedTextGivesThePositionThenTheParsersReasonWhole) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"{\"a\": 1 \"b\": 2}",
+       "malformed JSON at line 1, column 11: syntax error while parsing object - unexpected string literal; "
+       "expected '}'"},
+      {"\"\\u12\"",  // the reason has a colon of its own
+       "malformed JSON at line 1, column 6: syntax error while parsing value - invalid string: '\\u' must be "
+       "followed by 4 hex digits; last read: '\"\\u12\"'"},
+      {"[\"at line 9, column 9: \n\"]",  // text that reads like a position, inside the reason
+       "malformed JSON at line 1, column 24: syntax error while parsing value - invalid string: control character "
+       "U+000A (LF) must be escaped to \\u000A or \\n; last read: '\"at line 9, column 9: <U+000A>'"},
+      {"{\n\"k\": nul }",
+       "malformed JSON at line 2, column 9: syntax error while parsing value - invalid literal; last read: '\"k\": "
+       "nul '"},
+  };
+  for (const auto& c : cases) {
+    ContentDiagnostics errors;
+    EXPECT_FALSE(ParseJson(c.text, "f.json", errors)) << c.text;
+    ASSERT_EQ(errors.size(), 1u) << c.text;
+    EXPECT_EQ(errors.errors()[0].message, c.message);
+  }
+}
+
 TEST(JsonDocument, WellFormedTextParses) {
   ContentDiagnostics errors;
   auto doc = ParseJson(R"({"a": [1, 2.5, "x", null, true, {"b": []}]})", "f.json", errors);

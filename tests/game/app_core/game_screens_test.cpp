@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app_core/app_parameters.hpp"
+#include "game/configs/app_parameters.hpp"
 #include "tests/game/app_managers/services_fixture.hpp"
 
 namespace gametest {

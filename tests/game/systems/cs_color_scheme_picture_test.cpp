@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/type_key.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/image.hpp"
@@ -166,6 +167,25 @@ TEST_F(PictureSystemsTest, APictureComponentWithNothingToRestyleReportsItselfAnd
     EXPECT_EQ(go.GetComponent<CColorSchemePictureColor>(), nullptr);
     EXPECT_EQ(go.GetComponent<CColorSchemePictureSprite>(), nullptr);
     engine::Engine::DestroyNow(go);
+  }
+}
+
+// Content names the four classes by their short names: each kind is a class of its own, and the shared
+// parts they are made from are nothing content can make.
+TEST(PictureKinds, KeepTheirNamesAndTheSharedPartsCannotBeMadeFromContent) {
+  struct Case {
+    const engine::TypeKey& key;
+    const char* name;
+  };
+  for (const Case& c : {Case{engine::TypeKeyOf<CColorSchemePictureColor>(), "game::CColorSchemePictureColor"},
+                        Case{engine::TypeKeyOf<CColorSchemePictureSprite>(), "game::CColorSchemePictureSprite"},
+                        Case{engine::TypeKeyOf<game::CSColorSchemePictureColor>(), "game::CSColorSchemePictureColor"},
+                        Case{engine::TypeKeyOf<game::CSColorSchemePictureSprite>(), "game::CSColorSchemePictureSprite"}}) {
+    EXPECT_EQ(c.key.Name(), c.name);
+    EXPECT_EQ(engine::TypeKey::Find(c.key.ShortName()), &c.key) << c.name;
+    EXPECT_TRUE(c.key.CanCreate()) << c.name;
+    ASSERT_NE(c.key.Base(), nullptr);
+    EXPECT_FALSE(c.key.Base()->CanCreate()) << c.name;
   }
 }
 

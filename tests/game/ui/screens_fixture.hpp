@@ -32,10 +32,10 @@
 #include "framework/core/ui/ui_config.hpp"
 #include "framework/core/ui/ui_manager.hpp"
 #include "framework/modules/input/m_input.hpp"
-#include "game/app_core/app_parameters.hpp"
 #include "game/app_core/game_screens.hpp"
 #include "game/app_operations/open_main_menu_operation.hpp"
 #include "game/app_operations/show_rate_us_operation.hpp"
+#include "game/configs/app_parameters.hpp"
 #include "tests/game/app_managers/services_fixture.hpp"
 
 namespace gametest {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/time.hpp"
@@ -338,6 +340,116 @@ TEST_F(MInputTest, PresetAnchorUsesTheRectPositionAndThePressForActivity) {
   EXPECT_NEAR(input.CurrentStaticJoystickInput.Value().x, 90.f / 140.f, 1e-5f);
   Release(Vec2(300.f, 200.f));
   EXPECT_FALSE(input.StaticJoystickInputActive.Value());
+}
+
+// Every output of the manager, by name, in the order it fires (values only when they change).
+struct Trace {
+  std::vector<std::string> lines;
+  engine::SubscriptionBag bag;
+  explicit Trace(MInput& in) {
+    auto command = [this](engine::CommandStream<>& s, const char* name) {
+      bag += s.Subscribe([this, name] { lines.push_back(name); });
+    };
+    auto withValue = [this](auto& s, const char* name) {
+      bag += s.Subscribe([this, name](const auto&) { lines.push_back(name); });
+    };
+    auto value = [this](auto& v, const char* name) {
+      bag += v.Skip(1).Subscribe([this, name](const auto&) { lines.push_back(name); });
+    };
+    command(in.OnTap, "OnTap");
+    command(in.OnLeftTap, "OnLeftTap");
+    command(in.OnRightTap, "OnRightTap");
+    withValue(in.OnTapWithPosition, "OnTapWithPosition");
+    command(in.OnSwipeUp, "OnSwipeUp");
+    command(in.OnSwipeDown, "OnSwipeDown");
+    command(in.OnSwipeLeft, "OnSwipeLeft");
+    command(in.OnSwipeRight, "OnSwipeRight");
+    command(in.OnHoldStarted, "OnHoldStarted");
+    withValue(in.OnHoldReleased, "OnHoldReleased");
+    value(in.IsPressed, "IsPressed");
+    value(in.CurrentPointerMovement, "CurrentPointerMovement");
+    value(in.StaticJoystickInputActive, "StaticJoystickInputActive");
+    value(in.StaticJoystickInputStartPoint, "StaticJoystickInputStartPoint");
+    value(in.CurrentStaticJoystickInput, "CurrentStaticJoystickInput");
+    value(in.DynamicJoystickInputActive, "DynamicJoystickInputActive");
+    value(in.DynamicJoystickInputStartPoint, "DynamicJoystickInputStartPoint");
+    value(in.CurrentDynamicJoystickInput, "CurrentDynamicJoystickInput");
+    withValue(in.OnDragBegin, "OnDragBegin");
+    withValue(in.OnDrag, "OnDrag");
+    withValue(in.OnDragEnd, "OnDragEnd");
+  }
+  std::vector<std::string> Take() { return std::exchange(lines, {}); }
+};
+
+// Consumers of several outputs see them in one fixed order within each pointer event: a press, the begin
+// of a drag with its first drag event, one more drag event, and the release in the frame of a last drag
+// event, in both static-joystick modes. Every drag event is a horizontal swipe here (sensitivity 1).
+TEST_F(MInputTest, EachPointerEventFiresTheOutputsInOneOrder) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    bool presetAnchor;
+    Lines press, beginAndDrag, drag, dragAndRelease;
+  };
+  const Case cases[] = {
+      {false,
+       {"OnHoldStarted", "IsPressed", "OnTap", "OnTapWithPosition", "OnLeftTap", "StaticJoystickInputStartPoint",
+        "DynamicJoystickInputStartPoint"},
+       {"StaticJoystickInputActive", "DynamicJoystickInputActive", "OnDragBegin", "OnSwipeRight",
+        "CurrentStaticJoystickInput", "CurrentPointerMovement", "CurrentDynamicJoystickInput", "OnDrag"},
+       {"OnSwipeRight", "CurrentStaticJoystickInput", "CurrentPointerMovement", "CurrentDynamicJoystickInput",
+        "OnDrag"},
+       {"OnSwipeRight", "CurrentStaticJoystickInput", "CurrentPointerMovement", "CurrentDynamicJoystickInput",
+        "OnDrag", "OnHoldReleased", "IsPressed", "CurrentPointerMovement", "StaticJoystickInputActive",
+        "CurrentDynamicJoystickInput", "DynamicJoystickInputActive", "OnDragEnd"}},
+      {true,
+       {"OnHoldStarted", "IsPressed", "OnTap", "OnTapWithPosition", "OnLeftTap", "CurrentStaticJoystickInput",
+        "StaticJoystickInputActive", "DynamicJoystickInputStartPoint"},
+       {"DynamicJoystickInputActive", "OnDragBegin", "OnSwipeRight", "CurrentStaticJoystickInput",
+        "CurrentPointerMovement", "CurrentDynamicJoystickInput", "OnDrag"},
+       {"OnSwipeRight", "CurrentStaticJoystickInput", "CurrentPointerMovement", "CurrentDynamicJoystickInput",
+        "OnDrag"},
+       {"OnSwipeRight", "CurrentStaticJoystickInput", "CurrentPointerMovement", "CurrentDynamicJoystickInput",
+        "OnDrag", "OnHoldReleased", "IsPressed", "StaticJoystickInputActive", "CurrentPointerMovement",
+        "CurrentDynamicJoystickInput", "DynamicJoystickInputActive", "OnDragEnd"}},
+  };
+  for (const Case& c : cases) {
+    auto& anchor = engine().CreateObject("Anchor");
+    auto& rect =
+        static_cast<engine::RectTransform&>(anchor.ReplaceTransform(std::make_unique<engine::RectTransform>()));
+    rect.SetAnchoredPosition(Vec2(10.f, 10.f));
+    MInput& input = Make(1920, 1080, [&](MInput& in) {
+      in._horizontalSwipeSensitivity = 1.f;
+      in._secondHorizontalSwipeSensitivity = 1.f;
+      in._usePresetAnchorPosition = c.presetAnchor;
+      in._presetAnchor = engine::Ref<engine::RectTransform>(&rect);
+    });
+    Trace trace(input);
+    Press(Vec2(500.f, 500.f));
+    EXPECT_EQ(trace.Take(), c.press) << c.presetAnchor;
+    MoveBy(Vec2(500.f, 500.f), Vec2(30.f, 0.f), 1);
+    EXPECT_EQ(trace.Take(), c.beginAndDrag) << c.presetAnchor;
+    MoveBy(Vec2(530.f, 500.f), Vec2(40.f, 0.f), 1);  // another movement than the first: it changes
+    EXPECT_EQ(trace.Take(), c.drag) << c.presetAnchor;
+    Input::PointerMove(Vec2(620.f, 500.f));
+    Release(Vec2(620.f, 500.f));
+    EXPECT_EQ(trace.Take(), c.dragAndRelease) << c.presetAnchor;
+    engine::Engine::DestroyNow(input.gameObject());
+    engine::Engine::DestroyNow(anchor);
+  }
+}
+
+// A consumer that switches the manager off in the middle of an event ends that event for the gestures
+// after its own: the tap still finishes, the joysticks that come after it in the order hear nothing.
+TEST_F(MInputTest, AManagerSwitchedOffByAConsumerFiresNothingMoreForThatEvent) {
+  MInput& input = Make(1920, 1080);
+  Trace trace(input);
+  engine::SubscriptionBag bag;
+  bag += input.OnTap.Subscribe([&] { input.SetEnabled(false); });
+  Press(Vec2(500.f, 500.f));
+  EXPECT_EQ(trace.Take(),
+            (std::vector<std::string>{"OnHoldStarted", "IsPressed", "OnTap", "OnTapWithPosition", "OnLeftTap"}));
+  Release(Vec2(500.f, 500.f));
+  EXPECT_EQ(trace.Take(), std::vector<std::string>{});
 }
 
 TEST_F(MInputTest, ADisabledManagerStopsListening) {

@@ -1,4 +1,4 @@
-#include "game/app_core/app_parameters.hpp"
+#include "game/configs/app_parameters.hpp"
 
 // The class lives in its header; this file gives it a translation unit of its own, so that its type
 // registers whatever else is linked.
