@@ -40,11 +40,13 @@ class Engine {
   using SceneLoader =
       std::function<bool(const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots)>;
 
+  // Throws std::logic_error while another engine exists (the one running is left untouched).
   explicit Engine(EngineOptions options = {});
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // The engine that exists; throws std::logic_error when there is none.
   static Engine& Current();
   static Engine* TryCurrent();
 
@@ -59,9 +61,10 @@ class Engine {
   // its lifecycle runs; OnStart follows on the next frame. False (old scene kept) if it cannot load.
   bool LoadScene(const std::string& name);
 
-  // Deferred to the end of the frame (SceneObject or Component).
+  // Deferred to the end of the frame (SceneObject or Component). A transform goes only with its
+  // object: destroying one alone is refused (logged, nothing happens).
   static void Destroy(Object& object);
-  // At once, with callbacks. Never inside a walk over the same hierarchy.
+  // At once, with callbacks. Never inside a walk over the same hierarchy. Refuses a transform as Destroy.
   static void DestroyNow(Object& object);
 
   // The frame loop.
