@@ -297,7 +297,6 @@ int RunGame(const Options& o, bool headless) {
   // keeps the monitor's real address. Names are looked up by the system, off the frame's thread.
   engine::AppSettings::Current().SetNetworkProbe(
       o.networkProbe.value_or(headless ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string()));
-  engine::HostResolver::Install(std::make_shared<engine::SystemHostResolver>());
   game::GameOptions go;
   go.headless = headless;
   go.offscreenRendering = headless && o.screenshot.has_value();
@@ -307,6 +306,8 @@ int RunGame(const Options& o, bool headless) {
   go.dataDir = o.dataDir;
   go.seed = o.seed;
   game::GameApp app(go);
+  // Installed for the run, which the app's engine is; nothing looks a name up before the first frame.
+  engine::HostResolver::Install(std::make_shared<engine::SystemHostResolver>());
   // Headless without a bot would only show the menu: the bot plays unless told not to.
   std::unique_ptr<game::Autoplay> bot;
   if (o.autoplay.value_or(headless)) bot = std::make_unique<game::Autoplay>(app.engine());

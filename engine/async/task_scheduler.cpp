@@ -34,7 +34,6 @@ void TaskScheduler::Install(Engine& engine, const std::shared_ptr<TaskScheduler>
 }
 
 TaskScheduler::~TaskScheduler() {
-  EngineService<TaskScheduler>::Forget(this);
   // Resumed coroutines find no scheduler any more, so whatever they await next completes as cancelled
   // at once and the queues drain.
   for (auto& queue : queues_) {

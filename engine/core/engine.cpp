@@ -116,14 +116,25 @@ Engine::Engine(EngineOptions options) : options_(CheckedFirst(options)) {
 }
 
 Engine::~Engine() {
-  // Objects first, with their callbacks, while every service they may call is still here.
+  // 1. Objects first, with their callbacks, while every service they may call is still here.
   active_->Clear();
   persistent_->Clear();
   active_->Clear();  // what the persistent objects' callbacks created
   ProcessDestroyQueue();
+  // 2. The scenes.
   active_.reset();
   persistent_.reset();
+  // 3. No longer current: nothing can make a new registration from here on.
   g_current = nullptr;
+  // 4. The hooks, taken out of their lists first: what a hook owns may call RemoveHook as it goes.
+  for (HookList& list : stages_) {
+    std::vector<Hook> hooks = std::move(list.hooks);
+    std::vector<Hook> pending = std::move(list.pending);
+    list.hooks.clear();
+    list.pending.clear();
+  }
+  // 5. The registrations, newest first.
+  session_.Close();
 }
 
 Engine& Engine::Current() {

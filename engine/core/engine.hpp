@@ -23,6 +23,7 @@
 #include "engine/core/hook_order.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/session.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
@@ -42,6 +43,7 @@ class Engine {
 
   // Throws std::logic_error while another engine exists (the one running is left untouched).
   explicit Engine(EngineOptions options = {});
+  // Tears the run down in the order Session documents.
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -49,6 +51,10 @@ class Engine {
   // The engine that exists; throws std::logic_error when there is none.
   static Engine& Current();
   static Engine* TryCurrent();
+
+  // Everything that lives for this run and ends with it: the engine's services, the platform services
+  // installed for the run, the framework's per-run registries.
+  Session& session() { return session_; }
 
   // Scenes.
   Scene& activeScene() const { return *active_; }
@@ -129,6 +135,8 @@ class Engine {
   void RemoveFrom(BehaviourList& list, int& slot);
   void Compact(BehaviourList& list, int Behaviour::* slot);
 
+  // Declared first, so that it is the last member to go; ~Engine closes it explicitly after the hooks.
+  Session session_;
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
   SimulatedClock* simulated_ = nullptr;

@@ -13,7 +13,6 @@
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/operations/operations.hpp"
 #include "framework/core/ui/uim.hpp"
-#include "framework/utilities/engine_session.hpp"
 #include "game/app_managers/m_world.hpp"
 #include "game/app_managers/sound.hpp"
 #include "game/app_operations/preload_operation.hpp"
@@ -23,13 +22,11 @@
 namespace game {
 
 engine::ObservableValue<bool>& AppCore::AppInitialized() {
-  static std::uint64_t session = 0;
-  static std::unique_ptr<engine::ObservableValue<bool>> value;
-  if (!value || session != corvane::CurrentEngineSession()) {
-    session = corvane::CurrentEngineSession();
-    value = std::make_unique<engine::ObservableValue<bool>>(false);
-  }
-  return *value;
+  // Per engine run: a registration with the engine's session.
+  struct Initialized {
+    engine::ObservableValue<bool> value{false};
+  };
+  return engine::Engine::Current().session().Get<Initialized>().value;
 }
 
 void AppCore::SetAppParameters() {
