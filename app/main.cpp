@@ -29,6 +29,7 @@
 #include "engine/ui/ui_renderer.hpp"
 #include "game/app_core/autoplay.hpp"
 #include "game/app_core/game_app.hpp"
+#include "game/app_core/input_session.hpp"
 #include "game/debug/enemy_debug_view.hpp"
 
 namespace {
@@ -51,6 +52,10 @@ void Usage() {
       "  --network-probe URL|off\n"
       "                      the connectivity check's address (http or https), or off (headless default:\n"
       "                      off; windowed: the real public address)\n"
+      "  --record FILE       write the run's input (player or bot) to FILE, to replay it later\n"
+      "  --replay FILE       play the input recorded in FILE instead of a player or bot, then compare the\n"
+      "                      final state with the recorded one (exit status 1 when it differs)\n"
+      "                      Both run on the simulated clock, in a window too (each frame 1/60 s).\n"
       "  --demo render       the renderer and UI demo scene instead of the game\n"
       "  --debug-ai          draw the enemies' vision cones, hearing, routes and states (F3 in a window)\n"
       "  --help\n");
@@ -64,7 +69,8 @@ struct Options {
   std::optional<double> seconds;
   std::optional<int> frames;
   int width = 540, height = 960;
-  std::string contentDir, dataDir, logFile;
+  bool sizeGiven = false;
+  std::string contentDir, dataDir, logFile, record, replay;
   std::optional<std::uint64_t> seed;
   std::optional<std::string> networkProbe;
 };
@@ -137,6 +143,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         o.width = Number<int>(size.substr(0, x));
         o.height = Number<int>(size.substr(x + 1));
         if (o.width <= 0 || o.height <= 0) throw std::invalid_argument(v);
+        o.sizeGiven = true;
       } else if (!std::strcmp(a, "--content")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -145,6 +152,10 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         const char* v = need(i, a);
         if (!v) return false;
         o.dataDir = Place(v);
+      } else if (!std::strcmp(a, "--record") || !std::strcmp(a, "--replay")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        (std::strcmp(a, "--record") == 0 ? o.record : o.replay) = Place(v);
       } else if (!std::strcmp(a, "--log-file")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -170,6 +181,14 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
       std::fprintf(stderr, "corvane-game: bad value for %s: '%s'\n", a, argv[i]);
       return false;
     }
+  }
+  const char* conflict = !o.record.empty() && !o.replay.empty() ? "--record and --replay"
+                         : !o.replay.empty() && o.autoplay.value_or(false) ? "--replay and --autoplay"
+                         : (!o.record.empty() || !o.replay.empty()) && o.demo ? "--record or --replay and --demo"
+                                                                              : nullptr;
+  if (conflict) {
+    std::fprintf(stderr, "corvane-game: %s cannot be used together\n", conflict);
+    return false;
   }
   return true;
 }
@@ -293,10 +312,13 @@ int RunDemo(const Options& o, bool headless) {
 }
 
 int RunGame(const Options& o, bool headless) {
+  const bool replay = !o.replay.empty();
   // Headless runs (tests, CI, tools) send nothing off the machine unless told to; a player's window
   // keeps the monitor's real address. Names are looked up by the system, off the frame's thread.
+  // Recorded and replayed runs depend on nothing outside either.
+  const bool offline = headless || !o.record.empty() || replay;
   engine::AppSettings::Current().SetNetworkProbe(
-      o.networkProbe.value_or(headless ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string()));
+      o.networkProbe.value_or(offline ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string()));
   game::GameOptions go;
   go.headless = headless;
   go.offscreenRendering = headless && o.screenshot.has_value();
@@ -305,15 +327,30 @@ int RunGame(const Options& o, bool headless) {
   go.contentDir = o.contentDir;
   go.dataDir = o.dataDir;
   go.seed = o.seed;
+  std::unique_ptr<game::InputSession> session;
+  if (!o.record.empty() || replay)
+    session = std::make_unique<game::InputSession>(
+        game::InputSession::Request{replay ? game::InputSession::Mode::Replay : game::InputSession::Mode::Record,
+                                    replay ? o.replay : o.record, o.sizeGiven},
+        go);
   game::GameApp app(go);
   // Installed for the run, which the app's engine is; nothing looks a name up before the first frame.
   engine::HostResolver::Install(std::make_shared<engine::SystemHostResolver>());
-  // Headless without a bot would only show the menu: the bot plays unless told not to.
+  if (session) session->Start(app);
+  // Headless without a bot would only show the menu: the bot plays unless told not to (or a replay plays).
   std::unique_ptr<game::Autoplay> bot;
-  if (o.autoplay.value_or(headless)) bot = std::make_unique<game::Autoplay>(app.engine());
-  Run(app.engine(), o, headless ? 20.0 : 0.0);
+  if (o.autoplay.value_or(headless && !replay)) bot = std::make_unique<game::Autoplay>(app.engine());
+  // A replay stops itself after the recording's last frame.
+  Run(app.engine(), o, headless && !replay ? 20.0 : 0.0);
   int code = app.ReportEnd();
   if (bot) engine::Log::Info(bot->Summary());
+  if (session) {
+    // On the standard output too: a release build logs nothing.
+    const game::InputSession::Outcome end = session->Finish();
+    std::printf("%s\n", end.finalState.c_str());
+    if (!end.failure.empty()) std::fprintf(stderr, "corvane-game: %s\n", end.failure.c_str());
+    if (end.code != 0) code = end.code;
+  }
   if (o.screenshot) {
     if (app.Screenshot(*o.screenshot)) {
       engine::Log::Info("Screenshot: " + *o.screenshot);

@@ -24,6 +24,8 @@ target_link_libraries(recastnav INTERFACE
 
 if(CORVANE_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The layer check (tools/layer_check) and the tests' loopback servers.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   include(GoogleTest)
 endif()
 if(CORVANE_BUILD_BENCH)

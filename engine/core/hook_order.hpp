@@ -37,7 +37,10 @@ inline constexpr int kPresent = 1000;              // the window swaps after eve
 // EndOfFrame.
 inline constexpr int kPreferenceSave = 1000;       // after the end-of-frame awaits, which may change progress
 
-// Last in every stage: the task scheduler's marks that close a stage's window for "next phase" awaits.
+// First and last in every stage: marks that must see a stage before or after everything else in it (the
+// input recorder's frame boundaries; the task scheduler's marks that close a stage's window for "next
+// phase" awaits; the replayer's end of frame).
+inline constexpr int kStageStart = std::numeric_limits<int>::min();
 inline constexpr int kStageEnd = std::numeric_limits<int>::max();
 
 }  // namespace engine::hook_order

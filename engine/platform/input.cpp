@@ -29,6 +29,11 @@ std::size_t Input::pendingCount() {
 }
 
 bool Input::Push(PointerEvent event) {
+  if (tap_ && !tap_(event)) return false;
+  return Accept(event);
+}
+
+bool Input::Accept(PointerEvent event) {
   Down* d = FindDown(event.pointerId);
   switch (event.phase) {
     case PointerPhase::Down:
@@ -85,7 +90,7 @@ void Input::SetMultiTouchEnabled(bool enabled) {
   // Switching off mid-gesture keeps the first pointer and ends the others.
   if (!enabled && down_.size() > 1) {
     std::vector<Down> extra(down_.begin() + 1, down_.end());
-    for (const auto& d : extra) Push({PointerPhase::Cancel, d.id, d.position, Vec2(0.f)});
+    for (const auto& d : extra) Accept({PointerPhase::Cancel, d.id, d.position, Vec2(0.f)});
   }
 }
 

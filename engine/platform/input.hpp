@@ -10,6 +10,7 @@
 // finger down is followed until it lifts; other fingers are dropped at Push.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -52,6 +53,15 @@ class Input {
   static bool IsDown(int pointerId);
   static Vec2 lastPosition() { return lastPosition_; }
 
+  // A recorder or a replayer sits at the entry point: the tap sees every Push call before Push looks at
+  // it, the calls Push then drops included (a mouse hover still moves lastPosition), and returns false
+  // to refuse one unseen (a replay in a window keeps the live mouse out). The cancels that
+  // SetMultiTouchEnabled makes do not pass it: they follow from a call that a replayed run makes again.
+  // One tap at a time; an empty function removes it.
+  using Tap = std::function<bool(const PointerEvent&)>;
+  static void SetTap(Tap tap) { tap_ = std::move(tap); }
+  static bool HasTap() { return static_cast<bool>(tap_); }
+
   // Drops queued events and pointer state (tests; a window losing focus cancels instead).
   static void Reset();
   // Ends every pointer that is down with a Cancel event (focus lost mid-drag).
@@ -71,11 +81,14 @@ class Input {
   };
   static Down* FindDown(int id);
   static void DropStale();
+  // Push past the tap.
+  static bool Accept(PointerEvent event);
 
   static inline std::vector<Queued> queue_;
   static inline std::vector<Down> down_;
   static inline bool multiTouch_ = true;
   static inline Vec2 lastPosition_{0.f};
+  static inline Tap tap_;
 };
 
 }  // namespace engine

@@ -34,6 +34,7 @@ void KeyPresses::Unsubscribe(ListenerId id) {
 }
 
 void KeyPresses::Raise(std::string_view key) {
+  if (tap_ && !tap_(key)) return;
   ++raising_;
   const std::size_t n = listeners_.size();
   for (std::size_t i = 0; i < n; ++i) {

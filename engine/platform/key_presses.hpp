@@ -24,6 +24,12 @@ class KeyPresses {
   static void Unsubscribe(ListenerId id);
   // Tells every listener of a press (the event watch calls it; tests may too).
   static void Raise(std::string_view key);
+  // A recorder or a replayer sits here as it does on Input (Input::SetTap): the tap sees every press
+  // before the listeners and returns false to refuse it (a replay in a window keeps the live keyboard
+  // out). One tap at a time; an empty function removes it.
+  using Tap = std::function<bool(std::string_view key)>;
+  static void SetTap(Tap tap) { tap_ = std::move(tap); }
+  static bool HasTap() { return static_cast<bool>(tap_); }
   static std::size_t listenerCount();
   // Puts a press of the named key into SDL's event queue, as the keyboard would (tests, replays); false
   // when SDL knows no key of that name or has no event queue.
@@ -40,6 +46,7 @@ class KeyPresses {
   static inline ListenerId nextId_ = 1;
   static inline int raising_ = 0;
   static inline bool watching_ = false;
+  static inline Tap tap_;
 };
 
 }  // namespace engine

@@ -296,6 +296,13 @@ void PreferenceStore::MoveAside(const std::string& reason) {
 
 bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+std::vector<std::string> PreferenceStore::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(values_.size());
+  for (const auto& [key, value] : values_) keys.push_back(key);
+  return keys;
+}
+
 std::optional<PreferenceType> PreferenceStore::TypeOf(std::string_view key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/platform/sqlite_database.hpp"
 #include "engine/platform/sqlite_statement.hpp"
@@ -78,6 +79,8 @@ class PreferenceStore {
   bool HasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
 
   std::size_t KeyCount() const { return values_.size(); }
+  // Every key held, in ascending order.
+  std::vector<std::string> Keys() const;
   bool IsPersistent() const { return db_.IsOpen(); }
   const std::filesystem::path& file() const { return file_; }
   // Transactions committed by Save() since construction (a save with nothing to write commits none).

@@ -55,9 +55,10 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
       corvane::Preferences::Install(std::make_unique<engine::PreferenceStore>(dir / engine::PreferenceStore::kFileName));
     }
   }
+  if (options_.preparePreferences) options_.preparePreferences(corvane::Preferences::Store());
 
   engine::EngineOptions eo;
-  eo.simulatedClock = options_.headless;
+  eo.simulatedClock = options_.headless || options_.simulatedClock;
   engine_ = std::make_unique<engine::Engine>(eo);
 
   if (!options_.headless || options_.offscreenRendering) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ namespace engine {
 class AssetDatabase;
 class FileLogSink;
 class PreferenceAutoSave;
+class PreferenceStore;
 class RenderPipeline;
 class UiRenderer;
 class Window;
@@ -28,6 +30,9 @@ namespace game {
 struct GameOptions {
   // No window and the simulated clock (each frame 1/60 s of real and game time, as fast as possible).
   bool headless = true;
+  // The simulated clock in a window too (recordings and replays): each frame is 1/60 s of game time
+  // however long it took to show.
+  bool simulatedClock = false;
   // Headless runs make an offscreen GL context only when they must draw (screenshots).
   bool offscreenRendering = false;
   int width = 540;
@@ -40,6 +45,9 @@ struct GameOptions {
   std::string logFile;
   // Starting scene (the loading screen, which loads the game scene).
   std::string firstScene = "Loading";
+  // Called once the preference store is in place, before anything reads it (a recording notes the
+  // saved progress the run starts from, a replay puts the recorded one in).
+  std::function<void(engine::PreferenceStore&)> preparePreferences;
 };
 
 class GameApp {

@@ -1,5 +1,6 @@
 #include "game/app_managers/m_game.hpp"
 
+#include <exception>
 #include <stdexcept>
 
 #include "engine/async/delay.hpp"
@@ -32,8 +33,15 @@ engine::Task<> MGame::LaunchRound() {
   const bool levelBuiltInMenu = screens_.levelBuiltInMenu && screens_.levelBuiltInMenu();
   if (!levelBuiltInMenu) {
     co_await corvane::UIM::Fade(LAUNCH_FADE_IN);
-    co_await world_->LoadLevel();
+    // A level that cannot be built ends the launch with its reason, but never behind a black screen.
+    std::exception_ptr failed;
+    try {
+      co_await world_->LoadLevel();
+    } catch (...) {
+      failed = std::current_exception();
+    }
     corvane::UIM::FadeOut(LAUNCH_FADE_OUT).Forget();
+    if (failed) std::rethrow_exception(failed);
   }
   if (screens_.openGameplayWindow)
     screens_.openGameplayWindow().Forget();

@@ -15,6 +15,7 @@
 #include "game/app_managers/m_camera.hpp"
 #include "game/app_managers/m_config.hpp"
 #include "game/app_managers/m_data.hpp"
+#include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_check.hpp"
 
@@ -34,7 +35,12 @@ engine::Task<> MWorld::ManagerInitialization() {
 
 engine::Task<> MWorld::ClearLevel() {
   LevelLoaded = false;
-  if (LevelData* level = currentLevelObject_.Get()) engine::Engine::Destroy(level->gameObject());
+  if (LevelData* level = currentLevelObject_.Get()) {
+    // Out of play at once, though the engine removes it only at the end of the frame: its guards must
+    // not be placed on the next level's mesh, nor be seen by its checks, in the meantime.
+    level->gameObject().SetActive(false);
+    engine::Engine::Destroy(level->gameObject());
+  }
   co_return;
 }
 
@@ -91,6 +97,7 @@ bool MWorld::CameraRefused() {
 }
 
 engine::Task<> MWorld::LoadLevel() {
+  lastLoadFailed_ = true;
   co_await ClearLevel();
   LevelReloading.Execute();
   if (!data_) throw std::logic_error("MWorld cannot load a level: MData did not register");
@@ -107,6 +114,9 @@ engine::Task<> MWorld::LoadLevel() {
     level = GetLevel(0);
   }
 
+  // The new level's guards place their agents as they are created: on no mesh rather than on the old
+  // level's, which may not reach where they stand; its own mesh, built below, places them all.
+  engine::NavMesh::Clear();
   engine::SceneObject& root = engine::Instantiate(*level, levelsConfig_->LevelSpawnPosition, engine::math::Identity());
   LevelData* levelData = root.GetComponent<LevelData>();
   if (!levelData) {
@@ -115,7 +125,8 @@ engine::Task<> MWorld::LoadLevel() {
   }
   // A level the game cannot play is refused whole: its problems are reported, nothing of it stays, and
   // the caller (the start sequence, the menu) goes on without a level.
-  std::vector<std::string> problems = LevelCheck::CheckLevel(root);
+  const CoreConfig* core = config_ ? config_->Core() : nullptr;
+  std::vector<std::string> problems = LevelCheck::CheckLevel(root, core ? core->hookMaxLength : CoreConfig{}.hookMaxLength);
   // A scene whose camera manager could not start (it names no config or camera) follows no hero.
   if (CameraRefused()) problems.push_back("MCamera did not register: no camera would follow the hero (see its error line)");
   if (!problems.empty()) {
@@ -134,6 +145,7 @@ engine::Task<> MWorld::LoadLevel() {
   if (!engine::NavMesh::Build(root)) engine::NavMesh::Clear();
   CurrentLevel = engine::Ref<LevelData>(levelData);
   co_await FillLevel();
+  lastLoadFailed_ = false;
   LevelLoaded = true;
 }
 

@@ -37,6 +37,8 @@ class MWorld final : public corvane::Manager<MWorld> {
   // the game cannot play (see LevelCheck) is refused: one error line per problem, no level afterwards
   // (CurrentLevel empty, LevelLoaded false), and the task completes.
   engine::Task<> LoadLevel();
+  // The last load began and built no level (it was refused, or it failed): the menu offers to try again.
+  bool LastLoadFailed() const { return lastLoadFailed_; }
   // The template for a progress index; see LevelsConfig for the modes past the end of the list.
   engine::AssetRef<engine::Template> GetLevel(int levelIndex);
   engine::Task<> ClearLevel();
@@ -54,6 +56,7 @@ class MWorld final : public corvane::Manager<MWorld> {
   MConfig* config_ = nullptr;
   LevelsConfig* levelsConfig_ = nullptr;
   engine::Ref<LevelData> currentLevelObject_;
+  bool lastLoadFailed_ = false;
 };
 
 }  // namespace game

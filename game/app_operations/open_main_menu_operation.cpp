@@ -1,5 +1,8 @@
 #include "game/app_operations/open_main_menu_operation.hpp"
 
+#include <exception>
+#include <string>
+
 #include "engine/async/when_all.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/uim.hpp"
@@ -21,7 +24,15 @@ engine::Task<> OpenMainMenuOperation::Run() {
     co_return;
   }
   co_await corvane::UIM::Fade(FADE_DURATION);
-  if (world) co_await world->LoadLevel();
+  // A level that cannot be built (a list that names none for this progress) must not leave the screen
+  // black: the reason is reported and the menu opens without a level; its play button tries again.
+  if (world) {
+    try {
+      co_await world->LoadLevel();
+    } catch (const std::exception& e) {
+      LogError(std::string("No level to show behind the menu: ") + e.what());
+    }
+  }
   co_await engine::WhenAll(corvane::UIM::OpenWindow<UIWMain>(), corvane::UIM::FadeOut(FADE_DURATION));
 }
 

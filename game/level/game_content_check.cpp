@@ -13,6 +13,7 @@
 #include "engine/core/scene_object.hpp"
 #include "game/app_managers/m_camera.hpp"
 #include "game/components/c_player.hpp"
+#include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_check.hpp"
 
@@ -56,9 +57,13 @@ int CheckGameContent(const fs::path& dir, engine::ContentDiagnostics& errors) {
   // The levels the game plays are those of a level list; other templates with a LevelData (test ranges)
   // are not played and not checked.
   std::vector<const engine::Template*> played;
+  // The rope's reach the levels are checked against: the tree's CoreConfig (the game loads one).
+  float ropeLength = CoreConfig{}.hookMaxLength;
   for (const std::string& path : assetFiles) {
     engine::ContentDiagnostics ignored;
-    auto list = std::dynamic_pointer_cast<LevelsConfig>(assets.LoadAsset(path, engine::TypeKeyOf<engine::Asset>(), ignored));
+    auto asset = assets.LoadAsset(path, engine::TypeKeyOf<engine::Asset>(), ignored);
+    if (auto core = std::dynamic_pointer_cast<CoreConfig>(asset)) ropeLength = core->hookMaxLength;
+    auto list = std::dynamic_pointer_cast<LevelsConfig>(asset);
     if (!list) continue;
     for (const auto& level : list->Levels)
       if (level) played.push_back(level.get());
@@ -79,7 +84,7 @@ int CheckGameContent(const fs::path& dir, engine::ContentDiagnostics& errors) {
     engine::SceneObject& root = engine::Instantiate(*tmpl);
     std::vector<std::string> problems;
     if (level)
-      problems = LevelCheck::CheckLevel(root);
+      problems = LevelCheck::CheckLevel(root, ropeLength);
     else
       LevelCheck::CheckHero(root, problems);
     for (const std::string& p : problems) errors.Add(path, "", p);

@@ -1,7 +1,10 @@
 #include "game/level/level_check.hpp"
 
+#include <algorithm>
+
 #include "engine/core/layers.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/navigation/nav_mesh.hpp"
 #include "engine/physics/character_joint.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
@@ -10,6 +13,7 @@
 #include "game/app_managers/m_camera.hpp"
 #include "game/components/c_character_ragdoll.hpp"
 #include "game/components/c_enemy.hpp"
+#include "game/components/c_enemy_control.hpp"
 #include "game/components/c_enemy_view.hpp"
 #include "game/components/c_player.hpp"
 #include "game/components/c_player_control.hpp"
@@ -20,20 +24,21 @@
 
 namespace game {
 
+void LevelCheck::Add(std::vector<std::string>& problems, const engine::SceneObject& object, const std::string& what) {
+  problems.push_back(PathOf(object) + ": " + what);
+}
+
 namespace {
 
 // The start perch search of the hero's control system: 0.2 m wide, 1 m down.
 constexpr float kStartCastRadius = 0.2f;
 constexpr float kStartCastLength = 1.f;
 
-void Add(std::vector<std::string>& problems, const engine::SceneObject& object, const std::string& what) {
-  problems.push_back(LevelCheck::PathOf(object) + ": " + what);
-}
 
 template <class C>
 bool Has(engine::SceneObject& object, const char* name, std::vector<std::string>& problems, const char* of) {
   if (object.GetComponent<C>()) return true;
-  Add(problems, object, std::string(of) + " has no " + name);
+  LevelCheck::Add(problems, object, std::string(of) + " has no " + name);
   return false;
 }
 
@@ -89,11 +94,12 @@ void LevelCheck::CheckHero(engine::SceneObject& hero, std::vector<std::string>& 
   }
 }
 
-std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level) {
+std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, float ropeLength) {
   std::vector<std::string> problems;
   const auto heroes = level.GetComponentsInChildren<CPlayer>(true);
   if (heroes.empty()) Add(problems, level, "the level has no hero (an object with CPlayer)");
   if (heroes.size() > 1) Add(problems, level, "the level has " + std::to_string(heroes.size()) + " heroes; one is played");
+  const engine::SceneObject* start = nullptr;
   for (CPlayer* player : heroes) {
     engine::SceneObject& hero = player->gameObject();
     CheckHero(hero, problems);
@@ -103,6 +109,7 @@ std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level) {
                                                    engine::LayerMask::Bit(engine::layers::kPlacement)) &&
                        hit.transform && hit.transform->gameObject().GetComponent<VuvovuVavPlacement>();
     if (!found) Add(problems, hero, "no perch under the hero's start (nothing within 1 m below it)");
+    else if (!start) start = &hit.transform->gameObject();
   }
 
   for (VuvovuVavPlacement* perch : level.GetComponentsInChildren<VuvovuVavPlacement>(true)) {
@@ -126,11 +133,15 @@ std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level) {
     if (o.CompareTag("Placement") && !o.GetComponent<VuvovuVavPlacement>())
       Add(problems, o, "the collider is tagged \"Placement\" but carries no VuvovuVavPlacement");
   }
-  for (CEnemy* enemy : level.GetComponentsInChildren<CEnemy>(true)) {
-    CCharacterRagdoll* ragdoll = enemy->gameObject().GetComponent<CCharacterRagdoll>();
-    if (ragdoll) ragdoll->CacheRigidbodies();
-    if (!ragdoll || !ragdoll->Head())
-      Add(problems, enemy->gameObject(), "the enemy has no ragdoll head body: the aim assist has nothing to lock onto");
+  if (start) CheckReach(level, start, ropeLength, problems);
+
+  const std::vector<CEnemy*> enemies = level.GetComponentsInChildren<CEnemy>(true);
+  for (CEnemy* enemy : enemies) CheckEnemy(enemy->gameObject(), problems);
+  // The guards stand and walk on a mesh of the level's static geometry.
+  if (!enemies.empty()) {
+    const bool haveMesh = engine::NavMesh::Build(level);
+    if (!haveMesh) Add(problems, level, "the level has guards but its geometry gives no navigation mesh");
+    for (CEnemy* enemy : enemies) CheckPatrol(enemy->gameObject(), haveMesh, problems);
   }
   return problems;
 }

@@ -4,7 +4,10 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "framework/core/managers/managers.hpp"
+#include "framework/core/operations/operations.hpp"
 #include "game/app_managers/m_game.hpp"
+#include "game/app_managers/m_world.hpp"
+#include "game/app_operations/open_main_menu_operation.hpp"
 #include "game/configs/app_parameters.hpp"
 #include "game/ui/bind_click.hpp"
 
@@ -46,6 +49,11 @@ void UIWMain::OnShowBegin() {
   if (engine::SceneObject* blur = _blurObject.Get()) blur->SetActive(AppParameters::LoadLevelInMenu);
 }
 
+bool UIWMain::NoLevelToPlay() {
+  MWorld* world = corvane::Managers::Resolve<MWorld>();
+  return world && world->LastLoadFailed();
+}
+
 void UIWMain::OnPlayButtonClick() {
   LaunchRound().Forget();
 }
@@ -54,6 +62,16 @@ engine::Task<> UIWMain::LaunchRound() {
   engine::Ref<UIWMain> self(this);
   ShowtimeDisposables().Clear();
   if (UIButton* play = _playButton.Get()) play->gameObject().SetActive(false);
+  if (AppParameters::LoadLevelInMenu && NoLevelToPlay()) {
+    // The level behind the menu was refused or could not be built: build it again (its problems are
+    // reported again) rather than start a round on nothing; without one the menu stays as it was.
+    co_await corvane::Operations::Run<OpenMainMenuOperation>();
+    if (!self) co_return;
+    if (NoLevelToPlay()) {
+      OnShowBegin();
+      co_return;
+    }
+  }
   if (AppParameters::LoadLevelInMenu) {
     if (std::shared_ptr<engine::Material> material = _blurMaterial) {
       engine::Tween::To([material] { return material->GetFloat(BLUR_PROPERTY); },

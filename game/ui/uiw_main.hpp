@@ -38,6 +38,8 @@ class UIWMain final : public corvane::UIWindow {
   UIButton* playButton() const { return _playButton.Get(); }
 
  private:
+  // The last level the world tried to build was refused or could not be built: there is none to play.
+  static bool NoLevelToPlay();
   engine::Ref<engine::SceneObject> _blurObject;
   engine::Ref<UIButton> _playButton;
   MGame* _game = nullptr;

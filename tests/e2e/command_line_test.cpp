@@ -1,15 +1,12 @@
 // The executable's handling of places it is given: flag values that name no place, and files that
 // cannot be written. Runs the real program (built beside this test program) headless.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/game_process.hpp"
 #include "tests/e2e/game_run.hpp"
 
 namespace game::e2e {
@@ -17,44 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-fs::path Game() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "corvane-game";
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs the game with `args` (no shell in between), its output kept in `scratch`.
-ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& scratch) {
-  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::FILE* o = std::freopen(out.c_str(), "w", stdout);
-    std::FILE* e = std::freopen(err.c_str(), "w", stderr);
-    if (!o || !e) ::_exit(126);
-    std::vector<std::string> argv0{Game().string()};
-    argv0.insert(argv0.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv0) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ProgramRun r;
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-    r.exitCode = WEXITSTATUS(status);
-  r.out = Slurp(out);
-  r.err = Slurp(err);
-  return r;
-}
+fs::path Game() { return CORVANE_GAME_BINARY; }
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -65,7 +25,7 @@ class CommandLine : public ::testing::Test {
 // An empty folder or file name is refused like any other bad value, before anything runs: it used to
 // mean a default place (--data-dir '' the per-user folder) without a word.
 TEST_F(CommandLine, EmptyPlaceValuesAreRefused) {
-  for (const char* flag : {"--data-dir", "--content", "--log-file", "--screenshot"}) {
+  for (const char* flag : {"--data-dir", "--content", "--log-file", "--screenshot", "--record", "--replay"}) {
     SCOPED_TRACE(flag);
     const ProgramRun r = RunProgram({"--headless", "--frames", "1", flag, ""}, scratch.path());
     EXPECT_EQ(r.exitCode, 2);
@@ -107,8 +67,8 @@ TEST_F(CommandLine, AScreenshotOrLogThatCannotBeWrittenFailsTheRun) {
                                   scratch.path());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Screenshot: " + shot.string()), std::string::npos) << r.out;
-  EXPECT_EQ(Slurp(shot).substr(1, 3), "PNG");
-  const std::string logText = Slurp(log);
+  EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
+  const std::string logText = ReadFile(log);
   EXPECT_NE(logText.find("[info] Screenshot: " + shot.string() + "\n"), std::string::npos) << logText;
 }
 

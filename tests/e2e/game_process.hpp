@@ -37,6 +37,15 @@ class GameProcess {
   std::optional<int> status_;
 };
 
+// A run of the game to its end: exit code (-1 when it did not exit normally), standard output and error.
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+// Runs corvane-game with `args` (no shell in between) and waits for it; its output goes through files in
+// `scratch`.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+
 // The whole file, empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
 // The lines of `text` that contain `part`.

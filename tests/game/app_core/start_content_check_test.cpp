@@ -153,8 +153,8 @@ TEST_F(StartContentCheckTest, ContentTheGameCannotStartWithIsRefusedNamingTheFil
        {"scenes/MainScene.scene.json: 'UIManager': UIManager has no UIConfig (_uiConfig): the UI manager destroys "
         "itself without it, and no window opens"}},
       {"an interval that leaves the level list in an interval mode",
-       [&] { Edit("configs/levels.asset.json", [](json& d) { d["Interval"] = {{"x", 1}, {"y", 9}}; }); },
-       {"configs/levels.asset.json: /Interval: Interval (1, 9) must satisfy 0 <= x <= y < 5 for LoopInterval"}},
+       [&] { Edit("configs/levels.asset.json", [](json& d) { d["Interval"] = {{"x", 1}, {"y", 40}}; }); },
+       {"configs/levels.asset.json: /Interval: Interval (1, 40) must satisfy 0 <= x <= y < 12 for LoopInterval"}},
   };
   for (const Case& c : cases) {
     FreshCopy();

@@ -86,7 +86,7 @@ TEST_F(MConfigTest, TheShippedManagerTemplateRegistersWithTheShippedAssets) {
   MConfig& m = Registered<MConfig>();
   ASSERT_NE(m.Core(), nullptr);
   ASSERT_NE(m.Levels(), nullptr);
-  EXPECT_EQ(m.Levels()->Levels.size(), 5u);
+  EXPECT_EQ(m.Levels()->Levels.size(), 12u);
   EXPECT_GT(m.Core()->hookMaxLength, 0.f);
   EXPECT_TRUE(log().Lines().empty()) << log().Lines().front();
 }
@@ -145,7 +145,7 @@ TEST_F(ShippedConfigsTest, EveryGeneralAssetLoadsWithItsShippedValues) {
   EXPECT_FLOAT_EQ(core->ropeShootSpeed, 30.f);
   EXPECT_EQ(core->ropeAffectCurve.keys().size(), 3u);
   EXPECT_EQ(levels->WhenAllLevelsCompletedChoose, game::OnAllCompletedChoose::LoopInterval);
-  EXPECT_EQ(levels->Interval, corvane::Int2(2, 4));
+  EXPECT_EQ(levels->Interval, corvane::Int2(2, 11));
   EXPECT_TRUE(log().Lines().empty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -235,11 +237,13 @@ TEST_F(MWorldTest, ReloadingShowsTheOldLevelOnItsWayOutAndTheNewOneOnlyOnceBuilt
   EXPECT_EQ(engine().activeScene().FindComponents<game::LevelData>().size(), 1u);
 }
 
-TEST_F(MWorldTest, TheShippedListLoopsItsLastThreeLevelsOnceAllAreWon) {
+TEST_F(MWorldTest, TheShippedListLoopsAllButTheTwoIntroductionsOnceAllAreWon) {
   game::MWorld& w = World();
   const std::vector<std::pair<int, std::string>> progressToLevel = {
-      {0, "Training"},  {1, "Courtyard"}, {2, "Warehouse"}, {3, "Colonnade"}, {4, "Yard"},
-      {5, "Warehouse"}, {6, "Colonnade"}, {7, "Yard"},      {8, "Warehouse"}};
+      {0, "Training"},   {1, "Courtyard"},  {2, "Warehouse"},   {3, "Colonnade"},  {4, "Yard"},
+      {5, "Barracks"},   {6, "Gatehouse"},  {7, "Cellblock"},   {8, "Watchtowers"}, {9, "Crossfire"},
+      {10, "Cloister"},  {11, "Citadel"},   {12, "Warehouse"},  {13, "Colonnade"},  {21, "Citadel"},
+      {22, "Warehouse"}};
   for (const auto& [progress, name] : progressToLevel) {
     Data().Level = progress;
     Load(w);
@@ -247,6 +251,22 @@ TEST_F(MWorldTest, TheShippedListLoopsItsLastThreeLevelsOnceAllAreWon) {
     Frames(1);
   }
   // Every shipped level builds without a complaint, its navigation mesh included.
+  EXPECT_TRUE(log().Lines().empty()) << log().Lines().front();
+}
+
+TEST_F(MWorldTest, ALevelsGuardsWaitForItsOwnGroundNotTheLastLevels) {
+  game::MWorld& w = World();
+  // The cellblock's orderly starts at the east end of its corridor, where the smaller gatehouse before it
+  // has no ground: placed on the old mesh, it would be off it.
+  const auto& levels = Registered<game::MConfig>().Levels()->Levels;
+  for (const std::string path : {"levels/gatehouse.prefab.json", "levels/cellblock.prefab.json"}) {
+    const auto at = std::find_if(levels.begin(), levels.end(), [&](const auto& l) { return l->contentPath() == path; });
+    ASSERT_NE(at, levels.end()) << path;
+    Data().Level = static_cast<int>(at - levels.begin());
+    Load(w);
+    ASSERT_TRUE(w.CurrentLevel.Value()) << path;
+    Frames(1);
+  }
   EXPECT_TRUE(log().Lines().empty()) << log().Lines().front();
 }
 

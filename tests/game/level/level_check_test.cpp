@@ -15,8 +15,13 @@
 #include "engine/physics/character_joint.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "game/components/c_enemy.hpp"
+#include "game/components/c_enemy_control.hpp"
+#include "game/components/c_enemy_weapon.hpp"
 #include "game/components/c_player_control.hpp"
 #include "game/components/c_player_shooting.hpp"
+#include "game/configs/core_config.hpp"
 #include "game/level/game_content_check.hpp"
 #include "game/level/vuvovu_vav_placement.hpp"
 #include "tests/game/app_managers/services_fixture.hpp"
@@ -41,6 +46,12 @@ class LevelCheckTest : public ServicesTest {
     Frames(1);
     return root;
   }
+  // The shipped rope's reach.
+  float Rope() {
+    auto core = assets().Load<game::CoreConfig>("configs/core.asset.json");
+    EXPECT_NE(core, nullptr);
+    return core ? core->hookMaxLength : 0.f;
+  }
   static SceneObject* Find(SceneObject& root, const std::string& name) {
     SceneObject* found = nullptr;
     root.ForEachInHierarchy([&](SceneObject& o) {
@@ -52,7 +63,7 @@ class LevelCheckTest : public ServicesTest {
 
 TEST_F(LevelCheckTest, TheShippedTrainingLevelHasNoProblem) {
   SceneObject& level = Training();
-  EXPECT_EQ(Joined(game::LevelCheck::CheckLevel(level)), "");
+  EXPECT_EQ(Joined(game::LevelCheck::CheckLevel(level, Rope())), "");
 }
 
 // Each fault, made on a fresh instance of the training level, gives one line naming the object.
@@ -84,12 +95,63 @@ TEST_F(LevelCheckTest, EachBrokenInvariantIsOneLineNamingTheObject) {
       {"a perch outside its layer",
        [](SceneObject& l) { Find(l, "PerchMid")->SetLayer(0); },
        "Training/Perches/PerchMid: the perch is not in the layer \"Placement\""},
+      {"a perch no rope shot reaches (beyond the north wall, far from every other)",
+       [](SceneObject& l) { Find(l, "PerchWest")->transform().SetPosition({0.f, 1.f, 40.f}); },
+       "Training/Perches/PerchWest: no rope shot reaches the perch from the start or a perch reached from it "
+       "(shots of at most 24 m, in plain sight)"},
+      {"a perch hidden behind a wall",
+       [](SceneObject& l) {
+         SceneObject& wall = *Find(l, "WallEast");
+         wall.transform().SetPosition({12.f, 5.f, 6.f});
+         wall.transform().SetLocalScale({0.5f, 10.f, 10.f});
+         Find(l, "PerchMid")->transform().SetPosition({14.f, 1.f, 6.f});
+       },
+       "Training/Perches/PerchMid: no rope shot reaches the perch"},
+      {"a guard without its config",
+       [](SceneObject& l) { Find(l, "SentryA")->GetComponent<game::CEnemy>()->SetConfig(nullptr); },
+       "Training/Enemies/SentryA: the enemy names no EnemyConfig (_config)"},
+      {"a guard without its eye",
+       [](SceneObject& l) { Find(l, "SentryB")->GetComponent<game::CEnemy>()->SetVisionEye(nullptr); },
+       "Training/Enemies/SentryB: the enemy names no vision eye (_visionEye)"},
+      {"a guard without its alert marker",
+       [](SceneObject& l) { Find(l, "SentryA")->GetComponent<game::CEnemy>()->SetAlert(nullptr); },
+       "Training/Enemies/SentryA: the enemy names no alert marker (_alert)"},
+      {"a guard without a head body",
+       [](SceneObject& l) {
+         engine::Engine::DestroyNow(*Find(*Find(l, "SentryB"), "mixamorig:Head")->GetComponent<engine::Rigidbody>());
+       },
+       "Training/Enemies/SentryB: the enemy has no ragdoll head body: the aim assist has nothing to lock onto"},
+      {"a guard without a gun",
+       [](SceneObject& l) {
+         SceneObject& sentry = *Find(l, "SentryA");
+         sentry.GetComponentInChildren<game::CEnemyWeapon>()->gameObject().SetActive(false);
+       },
+       "Training/Enemies/SentryA: the enemy has no gun below it (an active object with CEnemyWeapon)"},
+      {"a patrol without a route",
+       [](SceneObject& l) {
+         game::PatrolData patrol;
+         patrol.isPatrol = true;
+         Find(l, "SentryB")->GetComponent<game::CEnemyControl>()->SetPatrolData(patrol);
+       },
+       "Training/Enemies/SentryB: the enemy patrols (isPatrol) but its route has no points"},
+      {"a guard standing off the navigation mesh (on top of the beam)",
+       [](SceneObject& l) { Find(l, "SentryB")->transform().SetPosition({-2.f, 7.75f, 6.f}); },
+       "Training/Enemies/SentryB: the enemy does not stand on the navigation mesh (its agent would stay off it)"},
+      {"a waypoint off the navigation mesh (up under the beam)",
+       [](SceneObject& l) {
+         game::PatrolData patrol;
+         patrol.isPatrol = true;
+         patrol.points.push_back({engine::Ref<engine::Transform>(&Find(l, "SentryA")->transform()), 1.f});
+         patrol.points.push_back({engine::Ref<engine::Transform>(&Find(l, "PerchBeam")->transform()), 1.f});
+         Find(l, "SentryA")->GetComponent<game::CEnemyControl>()->SetPatrolData(patrol);
+       },
+       "Training/Enemies/SentryA: waypoint 1 of the route (Training/Perches/PerchBeam) is not on the navigation mesh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     SceneObject& level = Training();
     c.breakIt(level);
-    const auto problems = game::LevelCheck::CheckLevel(level);
+    const auto problems = game::LevelCheck::CheckLevel(level, Rope());
     if (c.line.empty()) {
       EXPECT_TRUE(problems.empty()) << Joined(problems);
     } else {

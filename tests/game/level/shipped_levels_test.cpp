@@ -58,8 +58,13 @@ TEST_F(ShippedLevelsTest, EveryLevelHasGeometryPerchesAndASpawnPointOnAPerch) {
   ASSERT_GE(levels_->Levels.size(), 3u);
   for (const auto& tmpl : levels_->Levels) {
     SCOPED_TRACE(tmpl->contentPath());
+    // As MWorld does: the guards' agents wait for the level's own mesh, not the last level's.
+    engine::NavMesh::Clear();
     engine::SceneObject& root = engine::Instantiate(*tmpl, engine::Vec3(0.f), engine::Quat(1.f, 0.f, 0.f, 0.f));
     ASSERT_NE(root.GetComponent<game::LevelData>(), nullptr);
+    // The enemies' ground.
+    ASSERT_TRUE(engine::NavMesh::Build(root));
+    EXPECT_GT(engine::NavMesh::Current()->polygonCount(), 0);
     Frames(1);
 
     // Static geometry: solid boxes that are drawn with a material.
@@ -125,9 +130,6 @@ TEST_F(ShippedLevelsTest, EveryLevelHasGeometryPerchesAndASpawnPointOnAPerch) {
     for (const VuvovuVavPlacement* p : perches)
       EXPECT_TRUE(reached.count(p)) << p->gameObject().GetName() << " cannot be reached";
 
-    // The enemies' ground.
-    ASSERT_TRUE(engine::NavMesh::Build(root));
-    EXPECT_GT(engine::NavMesh::Current()->polygonCount(), 0);
     engine::Engine::DestroyNow(root);
   }
   EXPECT_TRUE(log().Lines().empty()) << log().Lines().front();
