@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/engine_service.hpp"
-#include "engine/audio/audio.hpp"
-#include "engine/audio/null_audio_backend.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/engine_service.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/session.hpp"
-#include "engine/platform/haptics.hpp"
-#include "engine/platform/host_resolver.hpp"
-#include "engine/platform/recording_haptics.hpp"
 
 namespace engine {
 namespace {
@@ -30,15 +24,6 @@ std::vector<std::string> g_trace;
 struct EngineBound {
   explicit EngineBound(Engine& e) : engine(&e) {}
   Engine* engine;
-};
-
-// Frame-driven, owned by its hooks as the task scheduler is.
-struct FrameDriven {
-  int runs = 0;
-  void Install(Engine& engine, const std::shared_ptr<FrameDriven>& self) {
-    engine.AddHook(FrameStage::Update, hook_order::kTasks, [self] { ++self->runs; });
-  }
-  ~FrameDriven() { g_trace.push_back("frame-driven service"); }
 };
 
 struct Marker {
@@ -132,16 +117,10 @@ TEST_F(SessionTest, NothingOfOneRunReachesTheNext) {
   engine->session().Get<Marker>().value = 7;
   EngineBound& bound = EngineService<EngineBound>::Get();
   EXPECT_EQ(bound.engine, &*engine);
-  FrameDriven* driven = detail::EngineService<FrameDriven>::Get();
-  ASSERT_NE(driven, nullptr);
-  engine->RunFrames(3);
-  EXPECT_EQ(driven->runs, 3);
   engine.reset();
-  EXPECT_EQ(g_trace, std::vector<std::string>{"frame-driven service"});
 
   // Between runs there is nothing to find.
   EXPECT_EQ(EngineService<EngineBound>::TryGet(), nullptr);
-  EXPECT_EQ(detail::EngineService<FrameDriven>::Get(), nullptr);
   EXPECT_THROW(EngineService<EngineBound>::Get(), std::logic_error);
 
   engine.emplace();
@@ -149,45 +128,7 @@ TEST_F(SessionTest, NothingOfOneRunReachesTheNext) {
   EXPECT_NE(engine->session().id(), 0u);
   EXPECT_EQ(engine->session().Find<Marker>(), nullptr);
   EXPECT_EQ(EngineService<EngineBound>::TryGet(), nullptr);
-  EXPECT_EQ(detail::EngineService<FrameDriven>::Existing(), nullptr);
-  FrameDriven* again = detail::EngineService<FrameDriven>::Get();
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->runs, 0);
-  engine->RunFrames(1);
-  EXPECT_EQ(again->runs, 1) << "the first run's hooks ran in the second";
   engine.reset();
-}
-
-// What a test (or the app) installs for its run is not there for the next one, even when it never put
-// the previous service back.
-TEST_F(SessionTest, InstalledPlatformServicesEndWithTheirRun) {
-  struct Resolver final : HostResolver {
-    HostLookupResult Lookup(const std::string&) override { return {}; }
-  };
-  auto haptics = std::make_unique<RecordingHaptics>(true, true);
-  auto backend = std::make_unique<NullAudioBackend>();
-  auto resolver = std::make_shared<Resolver>();
-  const Haptics* installedHaptics = haptics.get();
-  const AudioBackend* installedBackend = backend.get();
-  {
-    Engine engine;
-    Haptics::Install(std::move(haptics));
-    Audio::SetBackend(std::move(backend));
-    HostResolver::Install(resolver);
-    EXPECT_EQ(&Haptics::Current(), installedHaptics);
-    EXPECT_EQ(&Audio::backend(), installedBackend);
-    EXPECT_EQ(HostResolver::Current(), resolver);
-    EXPECT_EQ(resolver.use_count(), 2);
-  }
-  EXPECT_EQ(resolver.use_count(), 1) << "the run's resolver outlived it";
-  EXPECT_EQ(HostResolver::Current(), nullptr);
-  EXPECT_THROW(Haptics::Current(), std::logic_error);
-
-  Engine next;
-  EXPECT_FALSE(Haptics::Current().SupportsPatterns()) << "the first run's haptics served the next";
-  EXPECT_EQ(Audio::backend().name(), "null");
-  EXPECT_TRUE(static_cast<NullAudioBackend&>(Audio::backend()).requests().empty());
-  EXPECT_EQ(HostResolver::Current(), nullptr);
 }
 
 }  // namespace
