@@ -273,7 +273,7 @@ void InstallQuitSignals() {
 
 // First thing of each frame, before the window's own events.
 void WatchQuitSignals(engine::Engine& engine) {
-  engine.AddHook(engine::FrameStage::PlatformEvents, -1, [&engine] {
+  engine.AddHook(engine::FrameStage::PlatformEvents, engine::hook_order::kQuitSignals, [&engine] {
     if (const int signo = g_quitSignal) engine::WindowEvents::RequestQuit(engine, signo == SIGTERM ? "SIGTERM" : "SIGINT");
   });
 }
@@ -330,7 +330,6 @@ int RunGame(const Options& o, bool headless) {
   const bool offline = headless || !o.record.empty() || replay;
   engine::AppSettings::Current().SetNetworkProbe(
       o.networkProbe.value_or(offline ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string()));
-  engine::HostResolver::Install(std::make_shared<engine::SystemHostResolver>());
   game::GameOptions go;
   go.headless = headless;
   go.offscreenRendering = headless && o.screenshot.has_value();
@@ -346,6 +345,8 @@ int RunGame(const Options& o, bool headless) {
                                     replay ? o.replay : o.record, o.sizeGiven},
         go);
   game::GameApp app(go);
+  // Installed for the run, which the app's engine is; nothing looks a name up before the first frame.
+  engine::HostResolver::Install(std::make_shared<engine::SystemHostResolver>());
   if (session) session->Start(app);
   // Headless without a bot would only show the menu: the bot plays unless told not to (or a replay plays).
   std::unique_ptr<game::Autoplay> bot;

@@ -23,7 +23,7 @@ void Erase(std::vector<T*>& list, T* item, bool running) {
 }  // namespace
 
 AnimationWorld::AnimationWorld(Engine& engine) {
-  engine.AddHook(FrameStage::Animation, 0, [this] { Run(Time::deltaTime()); });
+  engine.AddHook(FrameStage::Animation, hook_order::kAnimation, [this] { Run(Time::deltaTime()); });
 }
 
 AnimationWorld& AnimationWorld::Get() { return EngineService<AnimationWorld>::Get(); }

@@ -1,10 +1,11 @@
 #pragma once
-// One instance of a frame-driven service (task waits, timers, tweens, ...) per engine, made on first use.
+// One instance of a frame-driven service (task waits, timers, tweens, ...) per engine run, made on first
+// use.
 //
-// The service is owned by the engine hooks it installs (each holds a shared_ptr to it: several hooks,
-// one owner, released in whatever order the engine drops them), so it lives exactly as long as the
-// engine. Its destructor runs while the engine is being destroyed, after Engine::TryCurrent() has
-// turned null; Get() is then null too and callers treat "no service" as "no frame loop".
+// The service is shared by the engine hooks it installs (each holds a shared_ptr to it) and by a
+// registration with the engine's Session, which ends last: the service goes as the session closes, after
+// the hooks, while Engine::TryCurrent() is null; Get() is then null too and callers treat "no service"
+// as "no frame loop".
 
 #include <memory>
 
@@ -19,25 +20,22 @@ class EngineService {
   static Service* Get() {
     Engine* engine = Engine::TryCurrent();
     if (!engine) return nullptr;
-    if (instance_ && engine_ == engine) return instance_;
+    if (Service* existing = Existing()) return existing;
     auto service = std::make_shared<Service>();
-    instance_ = service.get();
-    engine_ = engine;
+    engine->session().Get<Registration>().service = service;
     service->Install(*engine, service);
-    return instance_;
+    return service.get();
   }
-  static Service* Existing() { return Engine::TryCurrent() == engine_ ? instance_ : nullptr; }
-  // Called by the service's destructor.
-  static void Forget(const Service* service) {
-    if (instance_ == service) {
-      instance_ = nullptr;
-      engine_ = nullptr;
-    }
+  static Service* Existing() {
+    Engine* engine = Engine::TryCurrent();
+    Registration* r = engine ? engine->session().Find<Registration>() : nullptr;
+    return r ? r->service.get() : nullptr;
   }
 
  private:
-  static inline Service* instance_ = nullptr;
-  static inline Engine* engine_ = nullptr;
+  struct Registration {
+    std::shared_ptr<Service> service;  // shared with the hooks the service installs
+  };
 };
 
 }  // namespace engine::detail

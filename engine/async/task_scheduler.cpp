@@ -1,7 +1,6 @@
 #include "engine/async/task_scheduler.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/async/frame_wait.hpp"
 #include "engine/core/time.hpp"
@@ -11,7 +10,6 @@ namespace {
 // Game time is a sum of float frame steps: without a little slack a 0.5 s delay at 60 frames per
 // second could land one frame late.
 constexpr double kTimeSlack = 1e-5;
-constexpr int kLast = std::numeric_limits<int>::max();
 }  // namespace
 
 TaskScheduler::Queue TaskScheduler::QueueOf(FrameStage stage) {
@@ -24,19 +22,18 @@ TaskScheduler::Queue TaskScheduler::QueueOf(FrameStage stage) {
 }
 
 void TaskScheduler::Install(Engine& engine, const std::shared_ptr<TaskScheduler>& self) {
-  engine.AddHook(FrameStage::Input, kLast, [self] { ++self->windows_[kUpdate]; });
+  engine.AddHook(FrameStage::Input, hook_order::kStageEnd, [self] { ++self->windows_[kUpdate]; });
   engine.AddHook(FrameStage::Update, hook_order::kTasks, [self] { self->Run(kUpdate); });
-  engine.AddHook(FrameStage::Update, kLast, [self] { ++self->windows_[kFixed]; });
+  engine.AddHook(FrameStage::Update, hook_order::kStageEnd, [self] { ++self->windows_[kFixed]; });
   engine.AddHook(FrameStage::FixedUpdate, hook_order::kTasks, [self] { self->Run(kFixed); });
-  engine.AddHook(FrameStage::Physics, kLast, [self] { ++self->windows_[kFixed]; });
-  engine.AddHook(FrameStage::Animation, kLast, [self] { ++self->windows_[kLate]; });
+  engine.AddHook(FrameStage::Physics, hook_order::kStageEnd, [self] { ++self->windows_[kFixed]; });
+  engine.AddHook(FrameStage::Animation, hook_order::kStageEnd, [self] { ++self->windows_[kLate]; });
   engine.AddHook(FrameStage::LateUpdate, hook_order::kTasks, [self] { self->Run(kLate); });
-  engine.AddHook(FrameStage::Render, kLast, [self] { ++self->windows_[kEnd]; });
+  engine.AddHook(FrameStage::Render, hook_order::kStageEnd, [self] { ++self->windows_[kEnd]; });
   engine.AddHook(FrameStage::EndOfFrame, hook_order::kTasks, [self] { self->Run(kEnd); });
 }
 
 TaskScheduler::~TaskScheduler() {
-  EngineService<TaskScheduler>::Forget(this);
   // Resumed coroutines find no scheduler any more, so whatever they await next completes as cancelled
   // at once and the queues drain.
   for (auto& queue : queues_) {

@@ -1,7 +1,7 @@
 #pragma once
-// The audio backend that sources play through: one per process, installed at start-up by the app (SDL
-// mixer with a window, the null backend headless) or by a test. Until one is installed, a null
-// backend serves.
+// The audio backend that sources play through: one per engine run (a registration with its Session),
+// installed at start-up by the app (SDL mixer with a window, the null backend headless) or by a test.
+// Until one is installed, a null backend serves. Both calls need an engine (std::logic_error without).
 
 #include <memory>
 
@@ -15,9 +15,6 @@ class Audio {
   // Installs `backend` (null: back to a fresh null backend) and returns the previous one. Voices of the
   // previous backend are not carried over: install before sources play.
   static std::unique_ptr<AudioBackend> SetBackend(std::unique_ptr<AudioBackend> backend);
-
- private:
-  static std::unique_ptr<AudioBackend>& Slot();
 };
 
 // Installs a backend for a scope (tests) and puts the previous one back at the end.
@@ -31,7 +28,7 @@ class ScopedAudioBackend {
   AudioBackend& backend() const { return *current_; }
 
  private:
-  AudioBackend* current_;  // borrowed: owned by Audio while this scope lasts
+  AudioBackend* current_;  // borrowed: owned by the engine's session while this scope lasts
   std::unique_ptr<AudioBackend> previous_;
 };
 

@@ -1,9 +1,9 @@
 #include "engine/core/engine.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "engine/core/log.hpp"
 
@@ -82,8 +82,25 @@ void CollectHandlers(const SceneObject& o, Handler h, std::vector<Ref<Behaviour>
 }
 }  // namespace detail
 
-Engine::Engine(EngineOptions options) : options_(options) {
-  assert(!g_current && "one Engine at a time: destroy the previous one first");
+namespace {
+// Refused before anything of the new engine exists, so the running one keeps its time and its scenes.
+EngineOptions CheckedFirst(EngineOptions options) {
+  if (g_current) throw std::logic_error("one Engine at a time: destroy the previous one first");
+  return options;
+}
+
+// A transform is its object's place in the hierarchy: without it the object is broken for good.
+bool RefusedAsTransform(const Object& object) {
+  const auto* transform = dynamic_cast<const Transform*>(&object);
+  if (!transform) return false;
+  const SceneObject& owner = transform->gameObject();
+  Log::Error("Cannot destroy the transform of '" + owner.GetName() + "' on its own: destroy its object instead",
+             &owner);
+  return true;
+}
+}  // namespace
+
+Engine::Engine(EngineOptions options) : options_(CheckedFirst(options)) {
   g_current = this;
   Time::s_ = detail::TimeState{};
   if (options_.simulatedClock) {
@@ -99,18 +116,29 @@ Engine::Engine(EngineOptions options) : options_(options) {
 }
 
 Engine::~Engine() {
-  // Objects first, with their callbacks, while every service they may call is still here.
+  // 1. Objects first, with their callbacks, while every service they may call is still here.
   active_->Clear();
   persistent_->Clear();
   active_->Clear();  // what the persistent objects' callbacks created
   ProcessDestroyQueue();
+  // 2. The scenes.
   active_.reset();
   persistent_.reset();
+  // 3. No longer current: nothing can make a new registration from here on.
   g_current = nullptr;
+  // 4. The hooks, taken out of their lists first: what a hook owns may call RemoveHook as it goes.
+  for (HookList& list : stages_) {
+    std::vector<Hook> hooks = std::move(list.hooks);
+    std::vector<Hook> pending = std::move(list.pending);
+    list.hooks.clear();
+    list.pending.clear();
+  }
+  // 5. The registrations, newest first.
+  session_.Close();
 }
 
 Engine& Engine::Current() {
-  assert(g_current && "no Engine: construct one first");
+  if (!g_current) throw std::logic_error("no Engine: construct one first");
   return *g_current;
 }
 
@@ -153,6 +181,7 @@ bool Engine::LoadScene(const std::string& name) {
 }
 
 void Engine::Destroy(Object& object) {
+  if (RefusedAsTransform(object)) return;
   if (auto* o = dynamic_cast<SceneObject*>(&object)) {
     if (o->destroyRequested_ || o->destroying_) return;
     o->destroyRequested_ = true;
@@ -177,7 +206,7 @@ void Engine::DestroyNow(Object& object) {
   }
   auto* c = dynamic_cast<Component*>(&object);
   if (!c || !c->owner_) return;
-  assert(!dynamic_cast<Transform*>(c) && "a transform goes with its object: destroy the object");
+  if (RefusedAsTransform(*c)) return;
   SceneObject& owner = *c->owner_;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     // Its callbacks may destroy it or its object at once: then there is nothing left to remove.

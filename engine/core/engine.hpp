@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "engine/core/frame_stage.hpp"
+#include "engine/core/hook_order.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/session.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
@@ -39,13 +41,20 @@ class Engine {
   using SceneLoader =
       std::function<bool(const std::string& name, std::vector<std::unique_ptr<SceneObject>>& roots)>;
 
+  // Throws std::logic_error while another engine exists (the one running is left untouched).
   explicit Engine(EngineOptions options = {});
+  // Tears the run down in the order Session documents.
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // The engine that exists; throws std::logic_error when there is none.
   static Engine& Current();
   static Engine* TryCurrent();
+
+  // Everything that lives for this run and ends with it: the engine's services, the platform services
+  // installed for the run, the framework's per-run registries.
+  Session& session() { return session_; }
 
   // Scenes.
   Scene& activeScene() const { return *active_; }
@@ -58,9 +67,10 @@ class Engine {
   // its lifecycle runs; OnStart follows on the next frame. False (old scene kept) if it cannot load.
   bool LoadScene(const std::string& name);
 
-  // Deferred to the end of the frame (SceneObject or Component).
+  // Deferred to the end of the frame (SceneObject or Component). A transform goes only with its
+  // object: destroying one alone is refused (logged, nothing happens).
   static void Destroy(Object& object);
-  // At once, with callbacks. Never inside a walk over the same hierarchy.
+  // At once, with callbacks. Never inside a walk over the same hierarchy. Refuses a transform as Destroy.
   static void DestroyNow(Object& object);
 
   // The frame loop.
@@ -125,6 +135,8 @@ class Engine {
   void RemoveFrom(BehaviourList& list, int& slot);
   void Compact(BehaviourList& list, int Behaviour::* slot);
 
+  // Declared first, so that it is the last member to go; ~Engine closes it explicitly after the hooks.
+  Session session_;
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
   SimulatedClock* simulated_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/hook_order.hpp"
+
 namespace engine {
 
 // The points of the frame where services hook in, in the order the loop reaches them (Engine::Step):
@@ -20,14 +22,5 @@ enum class FrameStage : std::uint8_t {
   EndOfFrame,
 };
 inline constexpr int kFrameStageCount = 9;
-
-// Order of the services inside the update-timed stages (lower runs first).
-namespace hook_order {
-inline constexpr int kStreams = 0;     // per-frame / per-step / per-after-update streams
-inline constexpr int kTasks = 100;     // resumed delays and "next frame" awaits
-inline constexpr int kTimers = 200;
-inline constexpr int kTweens = 300;
-inline constexpr int kRoutines = 400;
-}  // namespace hook_order
 
 }  // namespace engine

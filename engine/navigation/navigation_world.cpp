@@ -24,7 +24,7 @@ struct NavigationWorld::Impl {
 
 NavigationWorld::NavigationWorld(Engine& engine) : impl_(std::make_unique<Impl>()) {
   // After the behaviours and the update-timed services, so agents move with this frame's destinations.
-  engine.AddHook(FrameStage::Update, hook_order::kRoutines + 100, [this] { Update(Time::deltaTime()); });
+  engine.AddHook(FrameStage::Update, hook_order::kNavigation, [this] { Update(Time::deltaTime()); });
 }
 
 NavigationWorld::~NavigationWorld() {

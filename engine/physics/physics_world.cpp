@@ -77,7 +77,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()) {
                                                            impl_->solver.get(), impl_->config.get());
   impl_->world->setGravity(btVector3(0.f, -9.81f, 0.f));
   std::fill(std::begin(matrix_), std::end(matrix_), LayerMask::kEverything);
-  engine.AddHook(FrameStage::Physics, 0, [this] { Step(Time::fixedDeltaTime()); });
+  engine.AddHook(FrameStage::Physics, hook_order::kPhysicsSimulation, [this] { Step(Time::fixedDeltaTime()); });
 }
 
 PhysicsWorld::~PhysicsWorld() {

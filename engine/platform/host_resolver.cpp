@@ -5,24 +5,30 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <utility>
+
+#include "engine/core/engine.hpp"
 
 namespace engine {
 
 namespace {
 
-std::shared_ptr<HostResolver>& Slot() {
-  static std::shared_ptr<HostResolver> slot;
-  return slot;
-}
+// The run's resolver, a registration with the engine's session.
+struct InstalledResolver {
+  std::shared_ptr<HostResolver> resolver;
+};
 
 }  // namespace
 
-std::shared_ptr<HostResolver> HostResolver::Current() { return Slot(); }
+std::shared_ptr<HostResolver> HostResolver::Current() {
+  Engine* engine = Engine::TryCurrent();
+  InstalledResolver* installed = engine ? engine->session().Find<InstalledResolver>() : nullptr;
+  return installed ? installed->resolver : nullptr;
+}
 
 std::shared_ptr<HostResolver> HostResolver::Install(std::shared_ptr<HostResolver> resolver) {
-  auto previous = std::move(Slot());
-  Slot() = std::move(resolver);
-  return previous;
+  InstalledResolver& installed = Engine::Current().session().Get<InstalledResolver>();
+  return std::exchange(installed.resolver, std::move(resolver));
 }
 
 HostLookupResult SystemHostResolver::Lookup(const std::string& host) {

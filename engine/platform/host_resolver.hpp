@@ -27,7 +27,8 @@ class HostResolver {
   // Blocking; runs on a worker thread.
   virtual HostLookupResult Lookup(const std::string& host) = 0;
 
-  // The installed resolver, or null. Installing and reading happen on the main thread; shared because a
+  // The resolver installed for this engine run, or null (none, or no engine; installing needs one and
+  // ends with the run). Installing and reading happen on the main thread; shared because a
   // worker keeps the resolver its lookup started with alive until that lookup returns, even after
   // another one was installed or the installer has gone.
   static std::shared_ptr<HostResolver> Current();

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 #include "engine/core/time.hpp"
@@ -13,8 +12,6 @@
 
 namespace engine {
 namespace {
-constexpr int kFirst = std::numeric_limits<int>::min();
-constexpr int kLast = std::numeric_limits<int>::max();
 
 std::string Reason() { return errno ? std::strerror(errno) : "write error"; }
 }  // namespace
@@ -30,9 +27,9 @@ InputRecorder::InputRecorder(Engine& engine, const std::filesystem::path& file, 
   Flush();
 
   beforeInput_ = false;
-  frameStart_ = engine_.AddHook(FrameStage::PlatformEvents, kFirst, [this] { beforeInput_ = true; });
-  inputStage_ = engine_.AddHook(FrameStage::Input, kFirst, [this] { beforeInput_ = false; });
-  frameEnd_ = engine_.AddHook(FrameStage::EndOfFrame, kLast, [this] { Flush(); });
+  frameStart_ = engine_.AddHook(FrameStage::PlatformEvents, hook_order::kStageStart, [this] { beforeInput_ = true; });
+  inputStage_ = engine_.AddHook(FrameStage::Input, hook_order::kStageStart, [this] { beforeInput_ = false; });
+  frameEnd_ = engine_.AddHook(FrameStage::EndOfFrame, hook_order::kStageEnd, [this] { Flush(); });
   Input::SetTap([this](const PointerEvent& e) {
     InputRecording::Event event = Stamped();
     event.kind = InputRecording::EventKind::Pointer;

@@ -1,6 +1,5 @@
 #include "engine/platform/input_replayer.hpp"
 
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +13,6 @@
 
 namespace engine {
 namespace {
-// Where the autoplay bot pushes its taps: after the window's own events.
-constexpr int kPlayOrder = 1000;
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 }  // namespace
@@ -27,9 +24,9 @@ InputReplayer::InputReplayer(Engine& engine, InputRecording recording)
                               : (recording_.events.empty() ? 0 : recording_.events.back().frame);
   Input::SetTap([this](const PointerEvent&) { return pushing_; });
   KeyPresses::SetTap([this](std::string_view) { return pushing_; });
-  playHook_ = engine_.AddHook(FrameStage::PlatformEvents, kPlayOrder, [this] { Play(false); });
+  playHook_ = engine_.AddHook(FrameStage::PlatformEvents, hook_order::kScriptedInput, [this] { Play(false); });
   // The last thing of a frame: what came after its Input stage, then the stop after the last frame.
-  endHook_ = engine_.AddHook(FrameStage::EndOfFrame, std::numeric_limits<int>::max(), [this] {
+  endHook_ = engine_.AddHook(FrameStage::EndOfFrame, hook_order::kStageEnd, [this] {
     Play(true);
     if (Time::frameCount() < lastFrame_) return;
     reachedEnd_ = true;

@@ -5,7 +5,7 @@
 namespace engine {
 
 PreferenceAutoSave::PreferenceAutoSave(Engine& engine, PreferenceStore& store)
-    : engine_(engine), hook_(engine.AddHook(FrameStage::EndOfFrame, 1000, [&store] {
+    : engine_(engine), hook_(engine.AddHook(FrameStage::EndOfFrame, hook_order::kPreferenceSave, [&store] {
         if (store.HasUnsavedChanges()) store.Save();
       })) {}
 

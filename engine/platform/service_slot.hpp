@@ -1,9 +1,12 @@
 #pragma once
-// One process-wide instance of a platform service behind its interface, installed at start-up (the app:
-// the real one; tests: a fake). Until something is installed, a `Default` serves: never a real device,
-// so headless runs and tests can not reach one by accident.
+// One instance of a platform service behind its interface for the engine run, installed at start-up
+// (the app: the real one; tests: a fake) and ended with the run (a registration with its Session). Until
+// something is installed, a `Default` serves: never a real device, so headless runs and tests can not
+// reach one by accident. Both calls need an engine (std::logic_error without one, as Engine::Current()).
 
 #include <memory>
+
+#include "engine/core/engine.hpp"
 
 namespace engine {
 
@@ -11,21 +14,21 @@ template <class Interface, class Default>
 class ServiceSlot {
  public:
   static Interface& Get() {
-    auto& s = Slot();
-    if (!s) s = std::make_unique<Default>();
-    return *s;
+    Session& session = Engine::Current().session();
+    if (Interface* installed = session.Find<Interface>()) return *installed;
+    return *Put(session, std::make_unique<Default>());
   }
   // Installs `service` (null: a fresh default) and returns the previous one.
   static std::unique_ptr<Interface> Set(std::unique_ptr<Interface> service) {
-    auto previous = std::move(Slot());
-    Slot() = service ? std::move(service) : std::make_unique<Default>();
-    return previous;
+    if (!service) service = std::make_unique<Default>();
+    return Engine::Current().session().Replace<Interface>(std::move(service));
   }
 
  private:
-  static std::unique_ptr<Interface>& Slot() {
-    static std::unique_ptr<Interface> slot;
-    return slot;
+  static Interface* Put(Session& session, std::unique_ptr<Interface> service) {
+    Interface* raw = service.get();
+    session.Replace<Interface>(std::move(service));
+    return raw;
   }
 };
 

@@ -159,7 +159,7 @@ WebClient::WebClient(Engine& engine) : engine_(engine) {
   GlobalInitOnce();
   multi_.reset(curl_multi_init());
   if (!multi_) Log::Error(std::string(kTag) + "curl_multi_init failed; web requests will fail");
-  hook_ = engine_.AddHook(FrameStage::Update, hook_order::kTasks - 10, [this] { Pump(); });
+  hook_ = engine_.AddHook(FrameStage::Update, hook_order::kWebRequests, [this] { Pump(); });
 }
 
 WebClient::~WebClient() {

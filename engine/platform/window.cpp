@@ -303,8 +303,8 @@ void Window::Present() {
 void Window::Attach(Engine& engine) {
   Detach();
   engine_ = &engine;
-  pollHook_ = engine.AddHook(FrameStage::PlatformEvents, 0, [this] { PollEvents(); });
-  presentHook_ = engine.AddHook(FrameStage::Render, 1000, [this] {
+  pollHook_ = engine.AddHook(FrameStage::PlatformEvents, hook_order::kPlatformEvents, [this] { PollEvents(); });
+  presentHook_ = engine.AddHook(FrameStage::Render, hook_order::kPresent, [this] {
     if (!options_.offscreen) Present();
   });
 }

@@ -56,7 +56,6 @@ void FrameScheduler::Install(Engine& engine, const std::shared_ptr<FrameSchedule
 }
 
 FrameScheduler::~FrameScheduler() {
-  EngineService<FrameScheduler>::Forget(this);
   for (auto& list : lists_) {
     auto nodes = std::move(list);
     list.clear();

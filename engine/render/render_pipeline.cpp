@@ -31,7 +31,7 @@ RenderPipeline::~RenderPipeline() {
 void RenderPipeline::Attach(Engine& engine, bool everyFrame) {
   Detach();
   engine_ = &engine;
-  if (everyFrame) hook_ = engine.AddHook(FrameStage::Render, 0, [this] { RenderFrame(); });
+  if (everyFrame) hook_ = engine.AddHook(FrameStage::Render, hook_order::kSceneRender, [this] { RenderFrame(); });
 }
 
 void RenderPipeline::Detach() {

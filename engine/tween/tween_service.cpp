@@ -19,7 +19,6 @@ void TweenService::Install(Engine& engine, const std::shared_ptr<TweenService>& 
 }
 
 TweenService::~TweenService() {
-  EngineService<TweenService>::Forget(this);
   // Awaited completions are cancelled as the nodes go; moved out first, as that resumes coroutines.
   auto nodes = std::move(nodes_);
   nodes_.clear();

@@ -64,7 +64,7 @@ EventSystem* EventSystem::current() { return enabled_.empty() ? nullptr : enable
 
 void EventSystem::OnEnable() {
   enabled_.push_back(this);
-  hook_ = Engine::Current().AddHook(FrameStage::Input, 0, [this] {
+  hook_ = Engine::Current().AddHook(FrameStage::Input, hook_order::kPointerEvents, [this] {
     if (current() == this) Process();
   });
 }

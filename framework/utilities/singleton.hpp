@@ -13,7 +13,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
-#include "framework/utilities/engine_session.hpp"
 
 namespace corvane {
 
@@ -26,38 +25,39 @@ class Singleton : public engine::Behaviour {
   static T* Instance();
 
   // Subclasses that handle destruction call this first.
-  void OnDestroy() override { State().shuttingDown = true; }
+  void OnDestroy() override {
+    if (StaticState* state = State()) state->shuttingDown = true;
+  }
 
  private:
+  // Per engine run: a registration with the engine's session.
   struct StaticState {
-    std::uint64_t session = 0;
     bool shuttingDown = false;
     engine::Ref<T> instance;
   };
-  static StaticState& State();
+  // Null without an engine.
+  static StaticState* State();
   // Creation may run T's OnCreate, which may ask for the instance again: the lock is recursive.
   inline static std::recursive_mutex lock_;
 };
 
 template <class T>
-typename Singleton<T>::StaticState& Singleton<T>::State() {
-  static StaticState state;
-  std::uint64_t session = CurrentEngineSession();
-  if (state.session != session) state = StaticState{session, false, nullptr};
-  return state;
+typename Singleton<T>::StaticState* Singleton<T>::State() {
+  engine::Engine* engine = engine::Engine::TryCurrent();
+  return engine ? &engine->session().template Get<StaticState>() : nullptr;
 }
 
 template <class T>
 T* Singleton<T>::Instance() {
-  StaticState& state = State();
   engine::Engine* engine = engine::Engine::TryCurrent();
-  if (engine && engine->quitRequested()) state.shuttingDown = true;
+  if (!engine) return nullptr;
+  StaticState& state = *State();
+  if (engine->quitRequested()) state.shuttingDown = true;
   if (state.shuttingDown) {
     engine::Log::Warning("[Singleton] Instance '" + std::string(engine::TypeKeyOf<T>().Name()) +
                          "' already destroyed. Returning null.");
     return nullptr;
   }
-  if (!engine) return nullptr;
   std::lock_guard guard(lock_);
   if (T* existing = state.instance.Get()) return existing;
   T* found = engine->activeScene().template FindComponent<T>();

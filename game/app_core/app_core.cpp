@@ -15,7 +15,6 @@
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/operations/operations.hpp"
 #include "framework/core/ui/uim.hpp"
-#include "framework/utilities/engine_session.hpp"
 #include "game/app_core/app_loader.hpp"
 #include "game/app_managers/m_world.hpp"
 #include "game/app_managers/sound.hpp"
@@ -26,13 +25,11 @@
 namespace game {
 
 engine::ObservableValue<bool>& AppCore::AppInitialized() {
-  static std::uint64_t session = 0;
-  static std::unique_ptr<engine::ObservableValue<bool>> value;
-  if (!value || session != corvane::CurrentEngineSession()) {
-    session = corvane::CurrentEngineSession();
-    value = std::make_unique<engine::ObservableValue<bool>>(false);
-  }
-  return *value;
+  // Per engine run: a registration with the engine's session.
+  struct Initialized {
+    engine::ObservableValue<bool> value{false};
+  };
+  return engine::Engine::Current().session().Get<Initialized>().value;
 }
 
 void AppCore::SetAppParameters() {
@@ -48,7 +45,7 @@ void AppCore::OnCreate() {
   // it has run, so that one placed later in the scene counts as there) and before anything of it starts:
   // at the head of the next frame.
   auto hook = std::make_shared<engine::Engine::HookId>(0);
-  *hook = engine::Engine::Current().AddHook(engine::FrameStage::PlatformEvents, 0, [hook] {
+  *hook = engine::Engine::Current().AddHook(engine::FrameStage::PlatformEvents, engine::hook_order::kAfterPlatformEvents, [hook] {
     corvane::ESystems::RegisterSystemsAutomatically();
     engine::Engine::Current().RemoveHook(*hook);
   });

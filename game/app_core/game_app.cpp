@@ -113,9 +113,7 @@ GameApp::~GameApp() {
   engine_.reset();
   ui_.reset();
   pipeline_.reset();
-  engine::Audio::SetBackend(nullptr);
-  engine::Haptics::Install(nullptr);
-  engine::UrlOpener::Install(nullptr);
+  // The audio backend, haptics and address opener went with the engine's session.
   window_.reset();
   SaveProgress();
   corvane::Preferences::Install(nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/hook_order.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
@@ -75,7 +76,7 @@ std::string Fixed(double v) {
 
 Autoplay::Autoplay(engine::Engine& engine, AutoplayOptions options) : engine_(engine), options_(options) {
   // Before the pointer events are read, like a finger touching between two frames.
-  hook_ = engine_.AddHook(engine::FrameStage::PlatformEvents, 1000, [this] { Tick(); });
+  hook_ = engine_.AddHook(engine::FrameStage::PlatformEvents, engine::hook_order::kScriptedInput, [this] { Tick(); });
 }
 
 Autoplay::~Autoplay() {

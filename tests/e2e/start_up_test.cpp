@@ -91,12 +91,10 @@ TEST(StartUp, HeadlessStartReachesTheMainMenuInTheDocumentedOrder) {
   int initialisedAt = -1, menuAt = -1;
   auto sdk = std::make_unique<RecordingPublisherSdk>();
   RecordingPublisherSdk& publisher = *sdk;
-  struct RestoreSdk {
-    std::unique_ptr<engine::PublisherSdk> previous;
-    ~RestoreSdk() { engine::PublisherSdk::Install(std::move(previous)); }
-  } restore{engine::PublisherSdk::Install(std::move(sdk))};
   {
     GameApp app(HeadlessOptions(data.path()));
+    // Installed for the app's run (it ends with it); the set-up is asked for in the start sequence.
+    engine::PublisherSdk::Install(std::move(sdk));
     // Start-up is announced once everything before it is done and nothing after it has begun. The
     // probe then tints the fade, so that only a later step can have made it black again.
     Seen atInitialised;

@@ -9,14 +9,12 @@
 
 namespace corvane {
 namespace {
-// Before the per-after-update streams, so that they see this frame's recomputations.
-constexpr int kRecomputationOrder = engine::hook_order::kStreams - 1;
 // A recomputation of unknown extent: told to every watcher, whatever its filter.
 constexpr std::uint64_t kEveryType = ~std::uint64_t{0};
 }  // namespace
 
 void EntitiesContainer::OnCreate() {
-  hook_ = engine::Engine::Current().AddHook(engine::FrameStage::LateUpdate, kRecomputationOrder,
+  hook_ = engine::Engine::Current().AddHook(engine::FrameStage::LateUpdate, engine::hook_order::kEntityRecomputation,
                                             [this] { RunRecomputations(); });
 }
 

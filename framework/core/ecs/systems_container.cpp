@@ -10,7 +10,6 @@
 #include "engine/core/scene_object.hpp"
 #include "framework/core/ecs/base_system.hpp"
 #include "framework/core/ecs/system_attributes.hpp"
-#include "framework/utilities/engine_session.hpp"
 #include "framework/utilities/errors.hpp"
 
 namespace corvane {
@@ -128,10 +127,11 @@ engine::Task<> SystemsContainer::AllSystemsInitializationAwaiter() {
 }
 
 void SystemsContainer::RegisterSystemsAutomatically() {
-  static std::uint64_t doneForSession = 0;
-  const std::uint64_t session = CurrentEngineSession();
-  if (session == 0 || doneForSession == session) return;
-  doneForSession = session;
+  // Once per engine run: the mark is a registration with the engine's session.
+  struct Done {};
+  engine::Engine* engine = engine::Engine::TryCurrent();
+  if (!engine || engine->session().Find<Done>()) return;
+  engine->session().Get<Done>();
   // Copied: attaching a system may register more types (first use of a class's key).
   std::vector<const engine::TypeKey*> types(engine::TypeKey::All().begin(), engine::TypeKey::All().end());
   for (const engine::TypeKey* type : types) {

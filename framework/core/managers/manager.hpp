@@ -9,7 +9,7 @@
 //     cancels the registration; a failed initialisation is logged and never registers;
 //   - on disable unregisters, empties LifetimeDisposables, then calls OnManagerDisable().
 // Its set-up and tear-down go into those two hooks: declaring one of the engine's creation, start,
-// enable, disable or destruction handlers itself is reported when the manager is constructed.
+// enable, disable or destruction handlers itself is reported when the manager is placed on an object.
 // A class deriving from Manager<> directly is not catalogued and registers itself.
 
 #include <cstdint>
@@ -47,7 +47,6 @@ class Manager : public Manager<void> {
   Manager() {
     static_assert(std::is_same_v<typename T::EngineSelf, T>,
                   "declare ENGINE_OBJECT(T, corvane::Manager<T>) in the manager class");
-    CheckForIncorrectMethods();
   }
 
   // Registers now; the initialisation's later completion will not register again. Logged and ignored
@@ -56,7 +55,7 @@ class Manager : public Manager<void> {
   // For a fatal problem found during initialisation: the manager stays catalogued but never registers,
   // so everything waiting for it times out.
   void AbortRegistration();
-  // Logs each of the five prohibited engine handlers that T declares itself.
+  // Logs each of the five prohibited engine handlers that the manager's own class declares.
   void CheckForIncorrectMethods() const;
   // Editing aid: names the scene object after the class.
   void Reset();
@@ -67,6 +66,10 @@ class Manager : public Manager<void> {
   void OnDestroy() override;
 
  protected:
+  // The check, once per manager placed on an object (complete by then); an instance made only to learn
+  // about its class, on no object, is not checked.
+  void OnAttached() final { CheckForIncorrectMethods(); }
+
   // The manager's set-up; it counts as registered only after this completes. Default: at once.
   virtual engine::Task<> ManagerInitialization() { return engine::Task<>::Completed(); }
 
@@ -99,8 +102,10 @@ class Manager : public Manager<void> {
 
 template <class T>
 void Manager<T>::CheckForIncorrectMethods() const {
-  for (engine::Handler h : DeclaredAmong(engine::TypeKeyOf<T>(), kManagerProhibitedHandlers))
-    engine::Log::Error("[Manager]: Prohibited method declared! Manager = " + std::string(engine::TypeKeyOf<T>().Name()) +
+  // GetType is the concrete class: a manager derived from another is checked as itself.
+  const engine::TypeKey& type = GetType();
+  for (engine::Handler h : DeclaredAmong(type, kManagerProhibitedHandlers))
+    engine::Log::Error("[Manager]: Prohibited method declared! Manager = " + std::string(type.Name()) +
                        "; methodName = " + std::string(engine::HandlerName(h)));
 }
 

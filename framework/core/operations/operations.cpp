@@ -4,19 +4,16 @@
 #include <stdexcept>
 
 #include "engine/core/scene_object.hpp"
-#include "framework/utilities/engine_session.hpp"
+#include "engine/core/engine.hpp"
 
 namespace corvane {
 
 Operations::Registry& Operations::RegisteredOperations() {
+  // Per engine run: a registration with the engine's session.
   struct State {
-    std::uint64_t session = 0;
     Registry registry;
   };
-  static State state;
-  const std::uint64_t session = CurrentEngineSession();
-  if (state.session != session) state = State{session, {}};
-  return state.registry;
+  return engine::Engine::Current().session().Get<State>().registry;
 }
 
 OperationBase<>* Operations::Find(const engine::TypeKey& type) {

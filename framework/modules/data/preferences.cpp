@@ -2,43 +2,41 @@
 
 #include <cstdint>
 
-#include "framework/utilities/engine_session.hpp"
+#include "engine/core/engine.hpp"
 
 namespace corvane {
 
 namespace {
 
-struct State {
-  std::unique_ptr<engine::PreferenceStore> store;
-  bool installed = false;
-  std::uint64_t session = 0;
-};
-
-State& Slot() {
-  static State state;
-  return state;
+// The installed store outlives engines on purpose (installed before the app's engine, saved after it);
+// the memory-only default does not: it is a registration with the engine's session.
+std::unique_ptr<engine::PreferenceStore>& Installed() {
+  static std::unique_ptr<engine::PreferenceStore> store;
+  return store;
 }
+
+struct MemoryOnly {
+  std::unique_ptr<engine::PreferenceStore> store = std::make_unique<engine::PreferenceStore>();
+};
 
 }  // namespace
 
 engine::PreferenceStore& Preferences::Store() {
-  State& s = Slot();
-  if (!s.installed) {
-    const std::uint64_t session = CurrentEngineSession();
-    if (!s.store || s.session != session) {
-      s.store = std::make_unique<engine::PreferenceStore>();
-      s.session = session;
-    }
-  }
-  return *s.store;
+  if (auto& installed = Installed()) return *installed;
+  if (engine::Engine* engine = engine::Engine::TryCurrent()) return *engine->session().Get<MemoryOnly>().store;
+  // No engine and nothing installed (between runs): memory only, and nothing a run could have written.
+  static engine::PreferenceStore between;
+  return between;
 }
 
 std::unique_ptr<engine::PreferenceStore> Preferences::Install(std::unique_ptr<engine::PreferenceStore> store) {
-  State& s = Slot();
-  std::unique_ptr<engine::PreferenceStore> previous = std::move(s.store);
-  s.installed = store != nullptr;
-  s.store = std::move(store);
-  s.session = CurrentEngineSession();
+  std::unique_ptr<engine::PreferenceStore> previous = std::move(Installed());
+  Installed() = std::move(store);
+  if (!previous) {
+    // What the memory-only default held goes back as "the previous store", as it always did.
+    if (engine::Engine* engine = engine::Engine::TryCurrent())
+      if (auto memory = engine->session().Replace<MemoryOnly>(nullptr)) previous = std::move(memory->store);
+  }
   return previous;
 }
 

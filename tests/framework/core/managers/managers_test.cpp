@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +74,24 @@ class MBad final : public Manager<MBad> {
   void OnStart() override {}
   void OnUpdate() override {}
   void OnDestroy() override { Manager::OnDestroy(); }
+};
+
+// A manager made for subclassing that declares a prohibited handler itself, and two subclasses: one
+// declaring another, one declaring none (inherited handlers do not count).
+class MHooking : public Manager<MHooking> {
+  ENGINE_OBJECT(MHooking, corvane::Manager<MHooking>)
+
+ public:
+  void OnEnable() override { Manager::OnEnable(); }
+};
+class MHookingChild final : public MHooking {
+  ENGINE_OBJECT(MHookingChild, MHooking)
+
+ public:
+  void OnStart() override {}
+};
+class MQuietChild final : public MHooking {
+  ENGINE_OBJECT(MQuietChild, MHooking)
 };
 
 // Waits for MGated in its initialisation, so it registers inside MGated's registration.
@@ -301,13 +320,42 @@ TEST_F(ManagersTest, AtQuitTheContainerIsGoneAndDisablingSkipsIt) {
   EXPECT_EQ(Managers::Resolve<MAlpha>(), nullptr);
 }
 
-TEST_F(ManagersTest, ProhibitedHandlersAreReportedAtConstruction) {
+TEST_F(ManagersTest, ProhibitedHandlersAreReportedWhenPlacedOnAnObject) {
   MBad& bad = Make<MBad>("Bad");
   EXPECT_EQ(log().Lines(LogLevel::Error),
             (std::vector<std::string>{"[Manager]: Prohibited method declared! Manager = mgrtest::MBad; methodName = OnStart",
                                       "[Manager]: Prohibited method declared! Manager = mgrtest::MBad; methodName = OnDestroy"}));
   // Only reported: it still registers.
   EXPECT_EQ(Managers::Resolve<MBad>(), &bad);
+}
+
+// The check reads what the manager's own class declares, whatever class its base was made for, and
+// runs for managers placed on an object only: an instance made only to learn about its class is not one.
+TEST_F(ManagersTest, AManagerIsCheckedForProhibitedHandlersAsItsConcreteClass) {
+  struct Case {
+    const char* why;
+    std::function<engine::SceneObject*()> spawn;  // the object to remove again, if any
+    std::vector<std::string> lines;
+  };
+  const std::string prefix = "[Manager]: Prohibited method declared! Manager = ";
+  const std::vector<Case> cases = {
+      {"a subclass of a manager declares a handler", [this] { return &Make<MHookingChild>("Child").gameObject(); },
+       {prefix + "mgrtest::MHookingChild; methodName = OnStart"}},
+      {"a base declares one, the subclass none", [this] { return &Make<MQuietChild>("Quiet").gameObject(); }, {}},
+      {"that base itself", [this] { return &Make<MHooking>("Hooking").gameObject(); }, {prefix + "mgrtest::MHooking; methodName = OnEnable"}},
+      {"an instance made by its class's factory, on no object", []() -> engine::SceneObject* {
+         engine::TypeKeyOf<MBad>().Create();
+         return nullptr;
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    log().Clear();
+    engine::SceneObject* made = c.spawn();
+    EXPECT_EQ(log().Lines(LogLevel::Error), c.lines);
+    // Each case on its own: the subclasses register under their base's type.
+    if (made) engine::Engine::DestroyNow(*made);
+  }
 }
 
 TEST_F(ManagersTest, ResetNamesTheObjectAfterTheClass) {
