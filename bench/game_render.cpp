@@ -6,10 +6,12 @@
 //                               same loop, the floor: the GL calls of that very render frame replayed by a
 //                               bare loop, the same draws in the same order with the same buffer uploads,
 //                               less every call that sets state to what it already is. The time per
-//                               iteration is the game's whole frame (simulation + render). Counters
-//                               (medians over the frames): fps, frame_ms, sim_ms, render_ms, floor_ms,
-//                               ratio (render over floor), draws, gl_calls and floor_gl_calls. Before
-//                               timing, the floor's picture is checked to be the game's, pixel for pixel.
+//                               iteration is the game's whole frame (simulation + render). Every other
+//                               frame is traced and replayed. Counters (medians over the frames): fps,
+//                               frame_ms, sim_ms, render_ms and floor_ms (traced frames), ratio (render
+//                               over floor), render_untraced_ms (the frames between), draws, gl_calls and
+//                               floor_gl_calls. Before timing, the floor's picture is checked to be the
+//                               game's, pixel for pixel.
 //   BM_GameSimulationHeadless   one engine frame of the same play headless (no GL context): fps and
 //                               median_us.
 //   BM_GameMemoryHeadless       resident memory of a fresh process (this program started again) playing
@@ -18,7 +20,8 @@
 //                               (VmHWM). With no display and no xvfb-run the window run is labelled
 //                               "skipped: no display".
 //
-// CORVANE_BENCH_SHOTS=DIR writes the checked frame as the game drew it and as the floor drew it.
+// CORVANE_BENCH_SHOTS=DIR writes the checked frame as the game drew it and as the floor drew it (PNG), and
+// the GL calls of each (text).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <spawn.h>
@@ -96,6 +99,17 @@ enum class Op : std::uint8_t {
   PixelStorei, EnableVertexAttribArray, VertexAttribPointer, FramebufferTexture2D, Uniform1f, Uniform1i,
   Uniform2f, Uniform3f, Uniform4f, UniformMatrix3fv, UniformMatrix4fv,
 };
+
+constexpr const char* kOpNames[] = {
+    "glBindFramebuffer", "glFrontFace", "glEnable", "glDisable", "glViewport", "glScissor", "glClearColor",
+    "glClear", "glDepthMask", "glCullFace", "glBlendFuncSeparate", "glUseProgram", "glActiveTexture",
+    "glBindTexture", "glBindVertexArray", "glBindBuffer", "glBufferData", "glBufferSubData", "glDrawElements",
+    "glDrawArrays", "glCopyTexSubImage2D", "glTexImage2D", "glTexParameteri", "glGenerateMipmap",
+    "glPixelStorei", "glEnableVertexAttribArray", "glVertexAttribPointer", "glFramebufferTexture2D",
+    "glUniform1f", "glUniform1i", "glUniform2f", "glUniform3f", "glUniform4f", "glUniformMatrix3fv",
+    "glUniformMatrix4fv",
+};
+static_assert(std::size(kOpNames) == static_cast<std::size_t>(Op::UniformMatrix4fv) + 1);
 
 constexpr std::size_t kNoData = SIZE_MAX;
 
@@ -485,6 +499,19 @@ void Replay(const std::vector<Call>& calls, const std::vector<std::uint8_t>& blo
   }
 }
 
+// One line a call: its name, integer arguments, float arguments, bytes uploaded.
+void WriteCalls(const std::string& path, const std::vector<Call>& calls) {
+  std::ofstream out(path);
+  for (const Call& c : calls) {
+    out << kOpNames[static_cast<std::size_t>(c.op)];
+    for (std::int64_t v : c.i) out << ' ' << v;
+    out << " |";
+    for (float v : c.f) out << ' ' << v;
+    if (c.size) out << " | " << c.size << " bytes";
+    out << '\n';
+  }
+}
+
 // ---- Benchmarks -------------------------------------------------------------------------------------
 
 // Pixels that differ between two RGBA images of the same size.
@@ -529,6 +556,8 @@ void BM_GameRenderAgainstFloor(benchmark::State& state) {
     if (const char* dir = std::getenv("CORVANE_BENCH_SHOTS")) {
       engine::Screenshot::WritePng(std::string(dir) + "/game_frame.png", kWidth, kHeight, ours);
       engine::Screenshot::WritePng(std::string(dir) + "/floor_frame.png", kWidth, kHeight, floor);
+      WriteCalls(std::string(dir) + "/game_calls.txt", g_trace.calls);
+      WriteCalls(std::string(dir) + "/floor_calls.txt", Reduce(g_trace.calls));
     }
     const long differing = DifferingPixels(ours, floor);
     if (g_trace.objectCalls != 0 || differing != 0 || g_trace.Draws() == 0) {
@@ -543,14 +572,17 @@ void BM_GameRenderAgainstFloor(benchmark::State& state) {
     }
   }
 
-  std::vector<double> sim, render, floor, frame, draws, calls, floorCalls;
+  std::vector<double> sim, render, untraced, floor, frame, draws, calls, floorCalls;
   int unreplayed = 0;
   std::vector<Call> reduced;
+  bool traced = false;
   for (auto _ : state) {
+    // Every other frame is not traced: what recording the calls costs shows beside the traced frames.
+    traced = !traced;
     const Clock::time_point t0 = Clock::now();
     app.engine().Step();
     const Clock::time_point t1 = Clock::now();
-    tracer.Begin();
+    if (traced) tracer.Begin();
     pipeline.RenderFrame();
     glFinish();
     const Clock::time_point t2 = Clock::now();
@@ -558,6 +590,10 @@ void BM_GameRenderAgainstFloor(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     sim.push_back(Ms(t1 - t0));
     frame.push_back(Ms(t2 - t0));
+    if (!traced) {
+      untraced.push_back(Ms(t2 - t1));
+      continue;
+    }
     if (g_trace.objectCalls != 0) {
       ++unreplayed;
       continue;
@@ -578,7 +614,7 @@ void BM_GameRenderAgainstFloor(benchmark::State& state) {
   state.counters["frame_ms"] = frameMs;
   state.counters["sim_ms"] = Median(sim);
   state.counters["render_ms"] = renderMs;
-  state.counters["render_fps"] = renderMs > 0 ? 1000.0 / renderMs : 0.0;
+  state.counters["render_untraced_ms"] = Median(untraced);
   state.counters["floor_ms"] = floorMs;
   state.counters["ratio"] = floorMs > 0 ? renderMs / floorMs : 0.0;
   state.counters["draws"] = Median(draws);
@@ -587,7 +623,7 @@ void BM_GameRenderAgainstFloor(benchmark::State& state) {
   state.counters["unreplayed"] = unreplayed;
   state.counters["rounds"] = static_cast<double>(bot.rounds().size());
 }
-BENCHMARK(BM_GameRenderAgainstFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GameRenderAgainstFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_GameSimulationHeadless(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
