@@ -20,6 +20,7 @@
 //                               (VmHWM). With no display and no xvfb-run the window run is labelled
 //                               "skipped: no display".
 //
+// Where no offscreen GL context can be made, BM_GameRenderAgainstFloor is labelled "skipped: no GL context".
 // CORVANE_BENCH_SHOTS=DIR writes the checked frame as the game drew it and as the floor drew it (PNG), and
 // the GL calls of each (text).
 #include <benchmark/benchmark.h>
@@ -522,8 +523,27 @@ long DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::
   return n;
 }
 
+// Why no offscreen GL context can be made here (no EGL, no software renderer); empty when one can.
+std::string NoOffscreenContext() {
+  try {
+    engine::WindowOptions wo;
+    wo.offscreen = true;
+    wo.width = kWidth;
+    wo.height = kHeight;
+    engine::Window::Open(wo);
+    return {};
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
 void BM_GameRenderAgainstFloor(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
+  if (const std::string why = NoOffscreenContext(); !why.empty()) {
+    state.SetLabel("skipped: no GL context (" + why + ")");
+    for (auto _ : state) state.SetIterationTime(0.0);
+    return;
+  }
   engine::Input::Reset();
   game::GameOptions o = Options();
   o.offscreenRendering = true;
