@@ -1,5 +1,5 @@
-// The shipped game from a fresh start with the autoplay bot playing its first rounds (taps on the menus,
-// aiming drags, ropes, jumps, guards walking):
+// The shipped game from a fresh start with the autoplay bot playing (taps on the menus, aiming drags,
+// ropes, jumps, guards walking); the frames timed are the 200 from one second into the first round:
 //
 //   BM_GameRenderAgainstFloor   one frame of the game rendered offscreen at 1080 x 1920 (llvmpipe here):
 //                               the engine frame (simulation), then the render frame (glFinish). In the
@@ -12,8 +12,8 @@
 //                               over floor), render_untraced_ms (the frames between), draws, gl_calls and
 //                               floor_gl_calls. Before timing, the floor's picture is checked to be the
 //                               game's, pixel for pixel.
-//   BM_GameSimulationHeadless   one engine frame of the same play headless (no GL context): fps and
-//                               median_us.
+//   BM_GameSimulationHeadless   one engine frame of the same play (the same frames) headless, no GL
+//                               context: fps and median_us.
 //   BM_GameMemoryHeadless       resident memory of a fresh process (this program started again) playing
 //   BM_GameMemoryWindow         three rounds headless, or in a 540 x 960 window (X; under xvfb-run when
 //                               there is no DISPLAY): rss_mb (VmRSS after the rounds) and peak_mb
@@ -65,6 +65,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1080, kHeight = 1920;
+// Frames timed, from one second into the first round (the same frames in both benchmarks of play).
+constexpr int kPlayFrames = 200;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -643,7 +645,7 @@ void BM_GameRenderAgainstFloor(benchmark::State& state) {
   state.counters["unreplayed"] = unreplayed;
   state.counters["rounds"] = static_cast<double>(bot.rounds().size());
 }
-BENCHMARK(BM_GameRenderAgainstFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_GameRenderAgainstFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPlayFrames);
 
 void BM_GameSimulationHeadless(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
@@ -665,7 +667,7 @@ void BM_GameSimulationHeadless(benchmark::State& state) {
   state.counters["fps"] = median > 0 ? 1e6 / median : 0.0;
   state.counters["rounds"] = static_cast<double>(bot.rounds().size());
 }
-BENCHMARK(BM_GameSimulationHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_GameSimulationHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kPlayFrames);
 
 // ---- Resident memory, in a process of its own -------------------------------------------------------
 
