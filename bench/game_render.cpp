@@ -650,7 +650,11 @@ BENCHMARK(BM_GameRenderAgainstFloor)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_GameSimulationHeadless(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
   engine::Input::Reset();
-  game::GameApp app(Options());
+  game::GameOptions o = Options();
+  // The screen of the rendered play: layouts and what hangs on them are the same work.
+  o.width = kWidth;
+  o.height = kHeight;
+  game::GameApp app(o);
   game::Autoplay bot(app.engine());
   WarmUp(app, bot);
   std::vector<double> micros;
