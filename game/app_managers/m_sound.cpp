@@ -83,6 +83,8 @@ void MSound::PlaySound(SoundTypes soundType) {
 
 void MSound::PlaySound(const engine::AssetRef<engine::AudioClip>& clip, float volume) {
   if (!SoundEnabled.Value() || !clip) return;
+  // An effect still waiting is made now (a millisecond or two): it plays at once, as asked.
+  if (auto* synthesised = dynamic_cast<SynthesisedClip*>(clip.get())) synthesised->MakeNow();
   if (engine::AudioSource* source = _soundSource.Get()) source->PlayOneShot(clip, volume);
 }
 
@@ -109,6 +111,10 @@ void MSound::PlayMusic(MusicTypes musicType) {
   // Made even when it may not start now: it is then ready (and cached) for a later request.
   auto* synthesised = dynamic_cast<SynthesisedClip*>(music.Clip.get());
   if (synthesised) synthesised->Prepare();
+  // The start sequence asks for the music once the menu shows: the effects are made from then on too,
+  // each at a frame of its own, before a player can ask for them.
+  for (const auto& [type, effect] : _soundsConfig->Sounds)
+    if (auto* clip = dynamic_cast<SynthesisedClip*>(effect.Clip.get())) clip->Prepare();
   if (!MusicEnabled.Value()) return;
   if (synthesised && !synthesised->made()) {
     pendingMusicPaused_ = false;

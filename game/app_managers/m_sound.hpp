@@ -8,6 +8,8 @@
 // again where it stands. Music that was asked for while sound was off is not started by switching sound
 // on later; only the next PlayMusic starts it.
 //
+// Synthesised clips may wait to be made (SynthesisedClip): PlayMusic has the music and the configured
+// effects made over the next frames, and an effect played before that is made as it is played.
 // A synthesised music clip still being made (SynthesisedClip::Prepare, asked by PlayMusic) starts when
 // its samples are in, as the request left it: paused if PauseMusic came meanwhile, not at all if other
 // music was asked for since.

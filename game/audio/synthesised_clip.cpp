@@ -1,6 +1,8 @@
 #include "game/audio/synthesised_clip.hpp"
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -33,46 +35,77 @@ void SynthesisedClip::VisitFields(engine::FieldVisitor& v) {
 void SynthesisedClip::OnLoaded() {
   slices_.Dispose();
   synthesis_.reset();
+  waiting_ = false;
   try {
     if (kind == Kind::MusicBed) {
       synthesis_ = std::make_unique<MusicBedSynthesis>(music);
       if (GetName().empty()) SetName("synth:MusicBed");
-      if (!ClipSynthesis::Current()) Prepare();
-      return;
+    } else {
+      SoundRecipes::Check(sound);
+      if (GetName().empty())
+        SetName("synth:" + std::string(engine::EnumNames<SynthSound>()[static_cast<std::size_t>(kind)]));
     }
-    engine::AssetRef<engine::AudioClip> made = SoundRecipes::Make(static_cast<SynthSound>(static_cast<int>(kind)), sound);
-    if (GetName().empty()) SetName(made->GetName());
-    TakePcm(*made);
+    waiting_ = true;
+    if (!ClipSynthesis::Current()) MakeNow();
   } catch (const std::invalid_argument& e) {
     engine::Log::Error("[SynthesisedClip]: " + (contentPath().empty() ? std::string("clip") : contentPath()) + ": " + e.what());
   }
 }
 
-void SynthesisedClip::Prepare() {
-  if (!synthesis_ || !slices_.IsEmpty()) return;
-  const ClipSynthesisOptions* options = ClipSynthesis::Current();
-  if (!options) {
+void SynthesisedClip::MakeNow() {
+  if (!waiting_) return;
+  if (synthesis_) {
     synthesis_->Run(std::chrono::steady_clock::time_point::max());
     Finish(synthesis_->TakeSamples());
     return;
   }
-  // Only content clips have a name that stays theirs from run to run.
-  const bool cached = !options->cacheDirectory.empty() && !contentPath().empty();
-  if (cached) {
-    if (auto samples = ClipCache(options->cacheDirectory).Load(contentPath(), synthesis_->description())) {
-      if (samples->size() == synthesis_->sampleCount()) {
-        Finish(std::move(*samples));
-        return;
-      }
-    }
+  engine::AssetRef<engine::AudioClip> made = SoundRecipes::Make(static_cast<SynthSound>(static_cast<int>(kind)), sound);
+  std::vector<float> samples = made->samples();
+  Finish(std::move(samples));
+}
+
+void SynthesisedClip::Prepare() {
+  if (!waiting_ || !slices_.IsEmpty()) return;
+  const ClipSynthesisOptions* options = ClipSynthesis::Current();
+  if (!options) {
+    MakeNow();
+    return;
   }
+  if (!synthesis_) {
+    slices_ = engine::Routine::Start([this] {
+      MakeNow();
+      return false;
+    });
+    return;
+  }
+  // Only content clips have a name that stays theirs from run to run.
+  std::optional<ClipCache> cache;
+  if (!options->cacheDirectory.empty() && !contentPath().empty()) cache.emplace(options->cacheDirectory);
+  std::shared_ptr<ClipCacheReading> reading;
+  if (cache) reading = cache->StartLoad(contentPath(), synthesis_->description());
   const auto slice = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double, std::milli>(options->sliceMilliseconds));
-  const std::filesystem::path directory = cached ? options->cacheDirectory : std::filesystem::path();
-  slices_ = engine::Routine::Start([this, slice, directory] {
-    if (!synthesis_->Run(std::chrono::steady_clock::now() + slice)) return true;
+  // Read from the cache, or (no file, or it failed part-way) made; either a slice per frame.
+  slices_ = engine::Routine::Start([this, slice, cache, reading]() mutable {
+    // MakeNow() may have finished it meanwhile.
+    if (made()) return false;
+    const auto deadline = std::chrono::steady_clock::now() + slice;
+    if (reading) {
+      const ClipCacheReading::Progress progress = reading->Continue(deadline);
+      if (progress == ClipCacheReading::Progress::More) return true;
+      if (progress == ClipCacheReading::Progress::Done) {
+        std::vector<float> samples = reading->TakeSamples();
+        if (samples.size() == synthesis_->sampleCount()) {
+          Finish(std::move(samples));
+          return false;
+        }
+      }
+      reading.reset();
+      return true;
+    }
+    if (!synthesis_->Run(deadline)) return true;
     std::vector<float> samples = synthesis_->TakeSamples();
-    if (!directory.empty()) ClipCache(directory).Store(contentPath(), synthesis_->description(), samples);
+    if (cache) cache->Store(contentPath(), synthesis_->description(), samples);
     Finish(std::move(samples));
     return false;
   });
@@ -81,6 +114,7 @@ void SynthesisedClip::Prepare() {
 void SynthesisedClip::Finish(std::vector<float> samples) {
   SetPcm(engine::AudioSynthesiser::kSampleRate, 1, std::move(samples));
   synthesis_.reset();
+  waiting_ = false;
   Made.Execute();
 }
 

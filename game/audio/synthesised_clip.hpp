@@ -4,11 +4,11 @@
 //   {"type": "SynthesisedClip", "kind": "Shot", "pitch": 0.9, "gain": 0.7}
 //   {"type": "SynthesisedClip", "kind": "MusicBed", "tempo": 84, "bars": 16, "rootHz": 196}
 //
-// Effects are made when the asset has loaded. So is a music bed, unless the run installed
-// ClipSynthesis: then it waits, empty, until Prepare() reads it from the cache or makes it a slice per
-// frame, and fires Made when its samples are in. Either way the samples are the synthesiser's, to the
-// bit. Parameters out of range log an error naming the content file when the asset loads and leave the
-// clip empty (it plays as silence).
+// The samples are made when the asset has loaded, unless the run installed ClipSynthesis: then the clip
+// waits, empty, for Prepare() (an effect is then made at the next frame; a music bed is read from the
+// cache or made, a slice per frame) or MakeNow(), and fires Made when its samples are in. Either way the
+// samples are the synthesiser's, to the bit. Parameters out of range log an error naming the content
+// file when the asset loads and leave the clip empty (it plays as silence).
 
 #include <memory>
 
@@ -40,20 +40,23 @@ class SynthesisedClip : public engine::AudioClip {
   engine::CommandStream<> Made;
 
   void VisitFields(engine::FieldVisitor& v) override;
-  // Checks the fields and makes the samples, or (a music bed, with ClipSynthesis installed) lays them
-  // out for Prepare().
+  // Checks the fields and makes the samples, or (with ClipSynthesis installed) leaves them to Prepare().
   void OnLoaded() override;
 
   // False while the samples wait to be made.
-  bool made() const { return !synthesis_; }
-  // Starts making a clip that waits: from the cache in this call when the cache holds it, else over the
-  // next frames (then stored in the cache). Without ClipSynthesis installed, made in this call. Nothing
-  // when made or already being made.
+  bool made() const { return !waiting_; }
+  // Starts making a clip that waits, over the next frames: a music bed from the cache when it holds it
+  // (else made and then stored there), an effect in one piece. Without ClipSynthesis installed, made in
+  // this call. Nothing when made or already being made.
   void Prepare();
+  // Makes a clip that waits in this call (what is left of it: a music bed on its way goes on from where
+  // it is). For an effect about to play; a whole music bed takes a noticeable time.
+  void MakeNow();
 
  private:
   void Finish(std::vector<float> samples);
 
+  bool waiting_ = false;
   std::unique_ptr<MusicBedSynthesis> synthesis_;
   engine::Disposable slices_;
 };
