@@ -81,6 +81,7 @@ void SynthesisedClip::Prepare() {
   // Only content clips have a name that stays theirs from run to run.
   std::optional<ClipCache> cache;
   if (!options->cacheDirectory.empty() && !contentPath().empty()) cache.emplace(options->cacheDirectory);
+  // Shared only because the routine's std::function must be copyable; the routine is its one user.
   std::shared_ptr<ClipCacheReading> reading;
   if (cache) reading = cache->StartLoad(contentPath(), synthesis_->description());
   const auto slice = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
