@@ -39,6 +39,10 @@ struct TriggerPair {
   }
 };
 
+// Bullet's near callback, except for pairs of which neither side is simulated (static or kinematic on
+// both): Bullet makes contacts for them all the same, but no solver, island or event ever reads those.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
 }  // namespace detail
 
 struct PhysicsWorld::Impl {

@@ -23,6 +23,15 @@ int Depth(const SceneObject& o) {
 
 }  // namespace
 
+void detail::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  // The guards' animated ragdoll bones (kinematic) overlap one another and the level (static) all the
+  // time: their narrow phase was most of the step. Triggers are gathered by their own contact tests.
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void PhysicsWorld::BuildJoints() {
   for (Joint* j : joints_) {
     auto& s = *j->slot_;
