@@ -415,7 +415,9 @@ void PhysicsWorld::SyncStatics(bool carriedPoses) {
   const std::uint64_t structure = SceneObject::structureVersion();
   const bool hierarchyChanged = structure != syncedStructure_;
   syncedStructure_ = structure;
-  for (Collider* c : colliders_) {
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    detail::PrefetchAhead(colliders_, i, [](const Collider& x) { return x.slot_.get(); });
+    Collider* c = colliders_[i];
     auto& s = *c->slot_;
     if (s.object && c->gameObject().layer() != s.objectLayer) structureDirty_ = true;  // moved to another layer
     const Transform& t = c->transform();
@@ -476,7 +478,9 @@ void PhysicsWorld::UpdateCarriedPose(Collider& c) {
 }
 
 void PhysicsWorld::SyncBodiesIn() {
-  for (Rigidbody* b : bodies_) {
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    detail::PrefetchAhead(bodies_, i, [](const Rigidbody& x) { return x.slot_.get(); });
+    Rigidbody* b = bodies_[i];
     auto& s = *b->slot_;
     if (!s.inWorld) continue;
     if (b->gameObject().layer() != s.layer) {
