@@ -16,12 +16,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
-#include "bench/allocation_counter.hpp"
 #include "engine/content/asset_database.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/content/template.hpp"
@@ -45,6 +47,27 @@
 #include "game/systems/cs_character_ragdoll.hpp"
 #include "game/systems/es_enemy.hpp"
 #include "game/systems/es_enemy_control.hpp"
+
+// Every allocation of the program goes through here; counted between Start and Stop.
+namespace bench_alloc {
+std::atomic<long> g_allocations{0};
+bool g_counting = false;
+void Start() {
+  g_allocations = 0;
+  g_counting = true;
+}
+void Stop() { g_counting = false; }
+long Count() { return g_allocations; }
+}  // namespace bench_alloc
+
+// Out of line, so that the compiler does not pair the malloc inside with deletes it inlines elsewhere.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (bench_alloc::g_counting) ++bench_alloc::g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -13,14 +13,15 @@
 //   BM_SuckerInstantiate  a fresh instantiation of the tip template.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
-#include "bench/allocation_counter.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -44,10 +45,30 @@
 #include "game/systems/es_player_control.hpp"
 #include "game/ui/uiw_gameplay.hpp"
 
+// Every allocation of the program goes through here while counting is on.
+namespace {
+std::atomic<long> g_allocations{0};
+bool g_counting = false;
+}  // namespace
+
+// Out of line, so that the compiler does not pair the malloc inside with deletes it inlines elsewhere.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (g_counting) ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
-using bench_alloc::Counting;
-using bench_alloc::g_allocations;
+struct Counting {
+  Counting() {
+    g_allocations = 0;
+    g_counting = true;
+  }
+  ~Counting() { g_counting = false; }
+};
 
 // The shipped game at the start of a round of the training level, the hero on its perch with the
 // player's finger down, the aim held on another perch; a shot rope and a web drawn beside.
