@@ -73,8 +73,17 @@ void PhysicsWorld::BuildJoints() {
 void PhysicsWorld::WriteBodiesOut() {
   auto& order = impl_->order;
   order.clear();
-  for (Rigidbody* b : bodies_)
-    if (b->slot_->inWorld) order.emplace_back(Depth(b->gameObject()), b);
+  // Depths change only with the hierarchy: walked again after a change only.
+  const std::uint64_t structure = SceneObject::structureVersion();
+  for (Rigidbody* b : bodies_) {
+    auto& s = *b->slot_;
+    if (!s.inWorld) continue;
+    if (s.depthStructure != structure) {
+      s.depth = Depth(b->gameObject());
+      s.depthStructure = structure;
+    }
+    order.emplace_back(s.depth, b);
+  }
   // Parents first: a parent's write moves its children, which then write their own world pose.
   std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (auto& [depth, b] : order) {
