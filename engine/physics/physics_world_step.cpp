@@ -32,6 +32,14 @@ void detail::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+int PhysicsWorld::touchingPairCount() const {
+  btDispatcher* d = impl_->world->getDispatcher();
+  int n = 0;
+  for (int i = 0; i < d->getNumManifolds(); ++i)
+    if (d->getManifoldByIndexInternal(i)->getNumContacts() > 0) ++n;
+  return n;
+}
+
 void PhysicsWorld::BuildJoints() {
   for (Joint* j : joints_) {
     auto& s = *j->slot_;
