@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -95,9 +96,12 @@ void SceneObject::SetSiblingIndex(int index) {
 
 std::unique_ptr<SceneObject> SceneObject::Detach() {
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == this; });
+  // From the back: what leaves a list is most often what joined it last (pooled instances go back and
+  // forth between the scene's roots and the pool), so the search and the erase stop near the end.
+  auto rit = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& p) { return p.get() == this; });
   // Every attached object is in its owner's list: a miss means the hierarchy itself is broken.
-  assert(it != siblings.end() && "Detach: the object is missing from its owner's list");
+  assert(rit != siblings.rend() && "Detach: the object is missing from its owner's list");
+  auto it = std::next(rit).base();
   StructureChanged();
   auto owned = std::move(*it);
   siblings.erase(it);
@@ -129,9 +133,14 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                this);
     return;
   }
-  Vec3 worldPos = transform_->position();
-  Quat worldRot = transform_->rotation();
-  Vec3 worldScale = transform_->lossyScale();
+  // Read only when kept: a pool hands instances out with a placement of their own.
+  Vec3 worldPos(0.f), worldScale(1.f);
+  Quat worldRot(1.f, 0.f, 0.f, 0.f);
+  if (worldPositionStays) {
+    worldPos = transform_->position();
+    worldRot = transform_->rotation();
+    worldScale = transform_->lossyScale();
+  }
 
   Scene* target = parent ? parent->scene_ : scene_;
   const bool wasActive = activeInHierarchy_;
