@@ -113,6 +113,19 @@ void SceneObject::SetSceneRecursive(Scene* scene) {
   ForEachInHierarchy([&](SceneObject& o) { o.scene_ = scene; });
 }
 
+namespace {
+// True when `o` and each of its ancestors sit at the origin unturned and unscaled (or there is none):
+// then a placement under `o` is the world placement, exactly.
+bool IsUnplacedChain(const SceneObject* o) {
+  for (; o; o = o->parent()) {
+    const Transform& t = o->transform();
+    if (t.localPosition() != Vec3(0.f) || t.localRotation() != Quat(1.f, 0.f, 0.f, 0.f) || t.localScale() != Vec3(1.f))
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   // Refused in every build: moving an object below itself would cut its subtree off into an ownership
@@ -133,13 +146,19 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                this);
     return;
   }
-  // Read only when kept: a pool hands instances out with a placement of their own.
+  // Read only when kept: a pool hands instances out with a placement of their own. Under an unplaced
+  // chain (the scene's top, a pool object at the origin) world and local placement are the same
+  // numbers, so a pool's despawn to its own object computes nothing.
+  const bool fromUnplaced = worldPositionStays && IsUnplacedChain(parent_);
+  const bool toUnplaced = worldPositionStays && IsUnplacedChain(parent);
   Vec3 worldPos(0.f), worldScale(1.f);
   Quat worldRot(1.f, 0.f, 0.f, 0.f);
-  if (worldPositionStays) {
-    worldPos = transform_->position();
-    worldRot = transform_->rotation();
-    worldScale = transform_->lossyScale();
+  if (worldPositionStays && !(fromUnplaced && toUnplaced)) {
+    worldPos = fromUnplaced ? transform_->localPosition_ : transform_->position();
+    worldRot = fromUnplaced ? transform_->localRotation_ : transform_->rotation();
+    worldScale = fromUnplaced ? transform_->localScale_ : transform_->lossyScale();
+  } else {
+    worldPositionStays = false;  // the local placement is the world placement already
   }
 
   Scene* target = parent ? parent->scene_ : scene_;
@@ -155,7 +174,11 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   }
   if (target != scene_) SetSceneRecursive(target);
 
-  if (worldPositionStays) {
+  if (worldPositionStays && toUnplaced) {
+    transform_->localPosition_ = worldPos;
+    transform_->localRotation_ = worldRot;
+    transform_->localScale_ = worldScale;
+  } else if (worldPositionStays) {
     Transform* pt = parent ? &parent->transform() : nullptr;
     transform_->localPosition_ = pt ? pt->InverseTransformPoint(worldPos) : worldPos;
     transform_->localRotation_ = pt ? glm::inverse(pt->rotation()) * worldRot : worldRot;
