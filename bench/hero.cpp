@@ -9,8 +9,8 @@
 //   BM_GameFrameAiming    one whole engine frame of the same scene (enemies, UI, physics), for scale;
 //                         its allocations per frame are counted too (they come from the engine's
 //                         frame loop and the UI, not from the hero).
-//   BM_SuckerSpawnPooled  a rope tip from the pool (MPool, after warm-up), against
-//   BM_SuckerInstantiate  a fresh instantiation of the tip template.
+//   BM_SuckerSpawnPooled  a rope tip from the pool (MPool, after a warm-up of flown tips), against
+//   BM_SuckerInstantiate  a fresh instantiation of the tip template; both per tip, eight to a clock read.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

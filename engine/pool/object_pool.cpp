@@ -60,7 +60,7 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
       t.SetLocalPosition(root.position);
       t.SetLocalRotation(root.rotation);
     }
-    spawned_.push_back({std::move(reused), index});
+    spawned_.push_back({std::move(reused), object, index});
     object->SetActive(true);
     return *object;
   }
@@ -73,7 +73,7 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
     built->transform().SetLocalRotation(*rotation);
   }
   Ref<SceneObject> ref(built.get());
-  spawned_.push_back({ref, index});
+  spawned_.push_back({ref, built.get(), index});
   if (parentObject) parentObject->AddChild(std::move(built), position != nullptr);
   else if (Scene* scene = gameObject().scene()) scene->Adopt(std::move(built));
   else Engine::Current().activeScene().Adopt(std::move(built));
@@ -82,7 +82,8 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
 
 void ObjectPool::Despawn(SceneObject& instance) {
   // From the back: the instance returned is most often the one spawned last.
-  auto it = std::find_if(spawned_.rbegin(), spawned_.rend(), [&](const Spawned& s) { return s.object.Get() == &instance; });
+  auto it = std::find_if(spawned_.rbegin(), spawned_.rend(),
+                         [&](const Spawned& s) { return s.address == &instance && s.object.Get() == &instance; });
   if (it == spawned_.rend()) {
     bool parkedHere = false;
     for (const Parked& p : parked_)
@@ -128,8 +129,11 @@ int ObjectPool::despawnedCount(const Template& tmpl) const {
 }
 
 void ObjectPool::Prune() {
+  // Amortised: a sweep every time the list doubles, so that a spawn does not read every handle out.
+  if (spawned_.size() < pruneAt_) return;
   spawned_.erase(std::remove_if(spawned_.begin(), spawned_.end(), [](const Spawned& s) { return !s.object; }),
                  spawned_.end());
+  pruneAt_ = std::max<std::size_t>(16, spawned_.size() * 2);
 }
 
 }  // namespace engine

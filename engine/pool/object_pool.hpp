@@ -38,7 +38,8 @@ class ObjectPool final : public Component {
  private:
   struct Spawned {
     Ref<SceneObject> object;
-    std::size_t parked;  // its template's entry in parked_
+    const SceneObject* address;  // compared first: a despawn reads no other entry's handle
+    std::size_t parked;          // its template's entry in parked_
   };
   struct Parked {
     AssetRef<Template> tmpl;  // kept alive while instances of it wait here
@@ -52,6 +53,8 @@ class ObjectPool final : public Component {
   const Parked* FindParked(const Template& tmpl) const;
 
   std::vector<Spawned> spawned_;
+  // Destroyed instances leave spawned_ when it has grown to this size, not on every spawn.
+  std::size_t pruneAt_ = 16;
   // One entry per template ever spawned, found by a linear search: a pool serves a handful of
   // templates, and entries never move or go, so spawned instances keep their index.
   std::vector<Parked> parked_;
