@@ -9,8 +9,8 @@
 //   BM_GameFrameAiming    one whole engine frame of the same scene (enemies, UI, physics), for scale;
 //                         its allocations per frame are counted too (they come from the engine's
 //                         frame loop and the UI, not from the hero).
-//   BM_SuckerSpawnPooled  a rope tip from the pool (MPool, after warm-up), against
-//   BM_SuckerInstantiate  a fresh instantiation of the tip template.
+//   BM_SuckerSpawnPooled  a rope tip from the pool (MPool, after a warm-up of flown tips), against
+//   BM_SuckerInstantiate  a fresh instantiation of the tip template; both per tip, eight to a clock read.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -191,22 +191,37 @@ void BM_GameFrameAiming(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameAiming)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// One tip at a time, as the hero fires them: the spawn (or the instantiation) is timed by the clock
-// around that one call; returning it (or destroying it) is not timed.
+// The spawn (or the instantiation) alone is timed, by the clock around the calls; returning the tips
+// (or destroying them) is not. A clock read costs about as much as a warmed spawn, so each timed
+// stretch holds kBatch of them and the figure is per tip.
+constexpr int kBatch = 8;
+
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// A warmed tip has flown, as every tip in play has: out of the pool for a frame (its behaviours
+// started), then back. kBatch of them wait in the pool afterwards.
+void WarmUp(Scene& scene, corvane::MPool& pool, const corvane::MPool::TemplateRef& tmpl) {
+  for (int warm = 0; warm < 4; ++warm) {
+    std::vector<engine::Transform*> tips;
+    for (int i = 0; i < kBatch; ++i) tips.push_back(&pool.Spawn(tmpl, engine::Vec3(0.f), engine::math::Identity()));
+    scene.app->engine().Step();
+    for (engine::Transform* tip : tips) pool.Despawn(*tip);
+  }
 }
 
 void BM_SuckerSpawnPooled(benchmark::State& state) {
   Scene scene;
   auto* pool = corvane::Managers::Resolve<corvane::MPool>();
   auto tmpl = corvane::Managers::Resolve<game::MConfig>()->Core()->suckerPrefab;
-  for (int warm = 0; warm < 4; ++warm) pool->Despawn(pool->Spawn(tmpl, engine::Vec3(0.f), engine::math::Identity()));
+  WarmUp(scene, *pool, tmpl);
+  engine::Transform* tips[kBatch];
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    engine::Transform& tip = pool->Spawn(tmpl, engine::Vec3(1.f, 2.f, 3.f), engine::math::Identity());
-    state.SetIterationTime(Seconds(start));
-    pool->Despawn(tip);
+    for (int i = 0; i < kBatch; ++i) tips[i] = &pool->Spawn(tmpl, engine::Vec3(1.f, 2.f, float(i)), engine::math::Identity());
+    state.SetIterationTime(Seconds(start) / kBatch);
+    for (int i = kBatch - 1; i >= 0; --i) pool->Despawn(*tips[i]);
   }
 }
 BENCHMARK(BM_SuckerSpawnPooled)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -214,11 +229,13 @@ BENCHMARK(BM_SuckerSpawnPooled)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 void BM_SuckerInstantiate(benchmark::State& state) {
   Scene scene;
   auto tmpl = corvane::Managers::Resolve<game::MConfig>()->Core()->suckerPrefab;
+  engine::SceneObject* tips[kBatch];
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    engine::SceneObject& tip = engine::Instantiate(*tmpl, engine::Vec3(1.f, 2.f, 3.f), engine::math::Identity());
-    state.SetIterationTime(Seconds(start));
-    engine::Engine::DestroyNow(tip);
+    for (int i = 0; i < kBatch; ++i)
+      tips[i] = &engine::Instantiate(*tmpl, engine::Vec3(1.f, 2.f, float(i)), engine::math::Identity());
+    state.SetIterationTime(Seconds(start) / kBatch);
+    for (int i = kBatch - 1; i >= 0; --i) engine::Engine::DestroyNow(*tips[i]);
   }
 }
 BENCHMARK(BM_SuckerInstantiate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -228,7 +245,7 @@ void BM_SuckerRoundTripPooled(benchmark::State& state) {
   Scene scene;
   auto* pool = corvane::Managers::Resolve<corvane::MPool>();
   auto tmpl = corvane::Managers::Resolve<game::MConfig>()->Core()->suckerPrefab;
-  for (int warm = 0; warm < 4; ++warm) pool->Despawn(pool->Spawn(tmpl, engine::Vec3(0.f), engine::math::Identity()));
+  WarmUp(scene, *pool, tmpl);
   long allocations = 0;
   for (auto _ : state) {
     Counting counting;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -95,9 +96,12 @@ void SceneObject::SetSiblingIndex(int index) {
 
 std::unique_ptr<SceneObject> SceneObject::Detach() {
   auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == this; });
+  // From the back: what leaves a list is most often what joined it last (pooled instances go back and
+  // forth between the scene's roots and the pool), so the search and the erase stop near the end.
+  auto rit = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& p) { return p.get() == this; });
   // Every attached object is in its owner's list: a miss means the hierarchy itself is broken.
-  assert(it != siblings.end() && "Detach: the object is missing from its owner's list");
+  assert(rit != siblings.rend() && "Detach: the object is missing from its owner's list");
+  auto it = std::next(rit).base();
   StructureChanged();
   auto owned = std::move(*it);
   siblings.erase(it);
@@ -108,6 +112,19 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
 void SceneObject::SetSceneRecursive(Scene* scene) {
   ForEachInHierarchy([&](SceneObject& o) { o.scene_ = scene; });
 }
+
+namespace {
+// True when `o` and each of its ancestors sit at the origin unturned and unscaled (or there is none):
+// then a placement under `o` is the world placement, exactly.
+bool IsUnplacedChain(const SceneObject* o) {
+  for (; o; o = o->parent()) {
+    const Transform& t = o->transform();
+    if (t.localPosition() != Vec3(0.f) || t.localRotation() != Quat(1.f, 0.f, 0.f, 0.f) || t.localScale() != Vec3(1.f))
+      return false;
+  }
+  return true;
+}
+}  // namespace
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
@@ -129,9 +146,20 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                this);
     return;
   }
-  Vec3 worldPos = transform_->position();
-  Quat worldRot = transform_->rotation();
-  Vec3 worldScale = transform_->lossyScale();
+  // Read only when kept: a pool hands instances out with a placement of their own. Under an unplaced
+  // chain (the scene's top, a pool object at the origin) world and local placement are the same
+  // numbers, so a pool's despawn to its own object computes nothing.
+  const bool fromUnplaced = worldPositionStays && IsUnplacedChain(parent_);
+  const bool toUnplaced = worldPositionStays && IsUnplacedChain(parent);
+  Vec3 worldPos(0.f), worldScale(1.f);
+  Quat worldRot(1.f, 0.f, 0.f, 0.f);
+  if (worldPositionStays && !(fromUnplaced && toUnplaced)) {
+    worldPos = fromUnplaced ? transform_->localPosition_ : transform_->position();
+    worldRot = fromUnplaced ? transform_->localRotation_ : transform_->rotation();
+    worldScale = fromUnplaced ? transform_->localScale_ : transform_->lossyScale();
+  } else {
+    worldPositionStays = false;  // the local placement is the world placement already
+  }
 
   Scene* target = parent ? parent->scene_ : scene_;
   const bool wasActive = activeInHierarchy_;
@@ -146,7 +174,11 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   }
   if (target != scene_) SetSceneRecursive(target);
 
-  if (worldPositionStays) {
+  if (worldPositionStays && toUnplaced) {
+    transform_->localPosition_ = worldPos;
+    transform_->localRotation_ = worldRot;
+    transform_->localScale_ = worldScale;
+  } else if (worldPositionStays) {
     Transform* pt = parent ? &parent->transform() : nullptr;
     transform_->localPosition_ = pt ? pt->InverseTransformPoint(worldPos) : worldPos;
     transform_->localRotation_ = pt ? glm::inverse(pt->rotation()) * worldRot : worldRot;

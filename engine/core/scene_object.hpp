@@ -140,8 +140,10 @@ class SceneObject final : public Object {
   // them, so plain components (every transform) are not touched. The first is held here, since most
   // objects have one or none: the walk reaches it without another allocation's cache line.
   Behaviour* firstBehaviour_ = nullptr;
-  std::vector<Behaviour*> moreBehaviours_;
+  // Before the other behaviours: a leaf without behaviours is done after reading this far, which then
+  // spans one or two cache lines instead of two or three.
   std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<Behaviour*> moreBehaviours_;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   std::string tag_ = "Untagged";

@@ -40,8 +40,13 @@ void Transform::SetLocalScale(const Vec3& s) {
 
 const Mat4& Transform::localToWorldMatrix() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.f), localScale_);
+    // Translation * rotation * scale written out: the same matrix as multiplying the three, without
+    // two 4x4 products on every placement a spawn or a move makes stale.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.f);
     Transform* p = parent();
     world_ = p ? p->localToWorldMatrix() * local : local;
     dirty_ = false;

@@ -1,6 +1,7 @@
 #include "engine/pool/object_pool.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/engine.hpp"
@@ -17,6 +18,19 @@ SceneObject& ObjectPool::Spawn(const AssetRef<Template>& tmpl, const Vec3& posit
   return Take(tmpl, parent, &position, &rotation);
 }
 
+std::size_t ObjectPool::ParkedIndex(const AssetRef<Template>& tmpl) {
+  for (std::size_t i = 0; i < parked_.size(); ++i)
+    if (parked_[i].tmpl.get() == tmpl.get()) return i;
+  parked_.push_back({tmpl, {}});
+  return parked_.size() - 1;
+}
+
+const ObjectPool::Parked* ObjectPool::FindParked(const Template& tmpl) const {
+  for (const Parked& p : parked_)
+    if (p.tmpl.get() == &tmpl) return &p;
+  return nullptr;
+}
+
 SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent, const Vec3* position,
                               const Quat* rotation) {
   if (!tmpl) throw std::invalid_argument("ObjectPool::Spawn: tmpl is null");
@@ -24,15 +38,16 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
   Prune();
   SceneObject* parentObject = parent ? &parent->gameObject() : nullptr;
 
-  SceneObject* object = nullptr;
-  Parked& parked = parked_[tmpl.get()];
-  if (!parked.tmpl) parked.tmpl = tmpl;
-  while (!object && !parked.objects.empty()) {
-    object = parked.objects.back().Get();
-    parked.objects.pop_back();
+  const std::size_t index = ParkedIndex(tmpl);
+  std::vector<Ref<SceneObject>>& parked = parked_[index].objects;
+  Ref<SceneObject> reused;
+  // The handle moves on to spawned_ as it is: no new handle, no reference count touched.
+  while (!reused && !parked.empty()) {
+    reused = std::move(parked.back());
+    parked.pop_back();
   }
 
-  if (object) {
+  if (SceneObject* object = reused.Get()) {
     // Still inactive here: move and place first, activate last.
     if (parentObject) object->SetParent(parentObject, false);
     else object->SetParent(nullptr, false);
@@ -45,7 +60,7 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
       t.SetLocalPosition(root.position);
       t.SetLocalRotation(root.rotation);
     }
-    spawned_.push_back({Ref<SceneObject>(object), tmpl.get()});
+    spawned_.push_back({std::move(reused), object, index});
     object->SetActive(true);
     return *object;
   }
@@ -58,7 +73,7 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
     built->transform().SetLocalRotation(*rotation);
   }
   Ref<SceneObject> ref(built.get());
-  spawned_.push_back({ref, tmpl.get()});
+  spawned_.push_back({ref, built.get(), index});
   if (parentObject) parentObject->AddChild(std::move(built), position != nullptr);
   else if (Scene* scene = gameObject().scene()) scene->Adopt(std::move(built));
   else Engine::Current().activeScene().Adopt(std::move(built));
@@ -66,21 +81,25 @@ SceneObject& ObjectPool::Take(const AssetRef<Template>& tmpl, Transform* parent,
 }
 
 void ObjectPool::Despawn(SceneObject& instance) {
-  auto it = std::find_if(spawned_.begin(), spawned_.end(), [&](const Spawned& s) { return s.object.Get() == &instance; });
-  if (it == spawned_.end()) {
+  // From the back: the instance returned is most often the one spawned last.
+  auto it = std::find_if(spawned_.rbegin(), spawned_.rend(),
+                         [&](const Spawned& s) { return s.address == &instance && s.object.Get() == &instance; });
+  if (it == spawned_.rend()) {
     bool parkedHere = false;
-    for (const auto& [_, p] : parked_)
+    for (const Parked& p : parked_)
       for (const auto& o : p.objects) parkedHere = parkedHere || o.Get() == &instance;
     Log::Error(parkedHere ? "ObjectPool: '" + instance.GetName() + "' is already despawned"
                           : "ObjectPool: '" + instance.GetName() + "' was not spawned by this pool",
                &instance);
     return;
   }
-  const Template* tmpl = it->tmpl;
-  spawned_.erase(it);
+  Ref<SceneObject> handle = std::move(it->object);
+  const std::size_t index = it->parked;
+  spawned_.erase(std::next(it).base());
   instance.SetParent(&gameObject(), true);
   instance.SetActive(false);
-  parked_[tmpl].objects.emplace_back(&instance);
+  // OnDisable may have spawned or despawned meanwhile: the index holds, a reference into parked_ might not.
+  parked_[index].objects.push_back(std::move(handle));
 }
 
 void ObjectPool::DespawnAll() {
@@ -103,15 +122,18 @@ bool ObjectPool::IsSpawned(const SceneObject& instance) const {
 }
 
 int ObjectPool::despawnedCount(const Template& tmpl) const {
-  auto it = parked_.find(&tmpl);
-  if (it == parked_.end()) return 0;
-  return static_cast<int>(std::count_if(it->second.objects.begin(), it->second.objects.end(),
+  const Parked* parked = FindParked(tmpl);
+  if (!parked) return 0;
+  return static_cast<int>(std::count_if(parked->objects.begin(), parked->objects.end(),
                                         [](const Ref<SceneObject>& r) { return static_cast<bool>(r); }));
 }
 
 void ObjectPool::Prune() {
+  // Amortised: a sweep every time the list doubles, so that a spawn does not read every handle out.
+  if (spawned_.size() < pruneAt_) return;
   spawned_.erase(std::remove_if(spawned_.begin(), spawned_.end(), [](const Spawned& s) { return !s.object; }),
                  spawned_.end());
+  pruneAt_ = std::max<std::size_t>(16, spawned_.size() * 2);
 }
 
 }  // namespace engine

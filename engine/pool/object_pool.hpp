@@ -5,7 +5,7 @@
 // building a new one. Placement happens before activation, so OnEnable sees the final placement.
 
 #include <memory>
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 #include "engine/content/template.hpp"
@@ -38,7 +38,8 @@ class ObjectPool final : public Component {
  private:
   struct Spawned {
     Ref<SceneObject> object;
-    const Template* tmpl;
+    const SceneObject* address;  // compared first: a despawn reads no other entry's handle
+    std::size_t parked;          // its template's entry in parked_
   };
   struct Parked {
     AssetRef<Template> tmpl;  // kept alive while instances of it wait here
@@ -47,9 +48,16 @@ class ObjectPool final : public Component {
 
   SceneObject& Take(const AssetRef<Template>& tmpl, Transform* parent, const Vec3* position, const Quat* rotation);
   void Prune();
+  // The entry of `tmpl` in parked_, made on its first spawn.
+  std::size_t ParkedIndex(const AssetRef<Template>& tmpl);
+  const Parked* FindParked(const Template& tmpl) const;
 
   std::vector<Spawned> spawned_;
-  std::unordered_map<const Template*, Parked> parked_;
+  // Destroyed instances leave spawned_ when it has grown to this size, not on every spawn.
+  std::size_t pruneAt_ = 16;
+  // One entry per template ever spawned, found by a linear search: a pool serves a handful of
+  // templates, and entries never move or go, so spawned instances keep their index.
+  std::vector<Parked> parked_;
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -15,6 +18,7 @@ void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
   EXPECT_NEAR(a.y, b.y, kTol) << what;
   EXPECT_NEAR(a.z, b.z, kTol) << what;
 }
+void ExpectNear(const Vec3& a, const Vec3& b, const std::string& what) { ExpectNear(a, b, what.c_str()); }
 
 class TransformTest : public testing::EngineTest {};
 
@@ -80,6 +84,70 @@ TEST_F(TransformTest, ReparentingKeepsOrReplacesTheWorldPlacement) {
 
   c.transform().SetParent(&p.transform(), false);
   ExpectNear(c.transform().position(), p.transform().TransformPoint(c.transform().localPosition()), "local kept");
+}
+
+// Re-parenting with the world placement kept, between every kind of chain: the scene's top, a chain
+// at the origin (where local and world placement are the same numbers, which takes a shortcut), and
+// placed chains (moved, turned, scaled, or a child of such).
+TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementFromAndToEveryKindOfChain) {
+  SceneObject& origin = engine().CreateObject("origin");
+  SceneObject& underOrigin = origin.CreateChild("underOrigin");
+  SceneObject& placed = engine().CreateObject("placed");
+  placed.transform().SetPosition({4, -1, 2});
+  placed.transform().SetRotation(math::Euler(20, 90, 0));
+  placed.transform().SetLocalScale({2, 2, 2});
+  SceneObject& underPlaced = placed.CreateChild("underPlaced");
+  underPlaced.transform().SetLocalPosition({0, 3, 0});
+  SceneObject& scaledOnly = engine().CreateObject("scaledOnly");
+  scaledOnly.transform().SetLocalScale({1, 1, 0.5f});
+  const std::vector<SceneObject*> parents = {nullptr, &origin, &underOrigin, &placed, &underPlaced, &scaledOnly};
+  auto name = [](SceneObject* o) { return o ? o->GetName() : std::string("top"); };
+
+  for (SceneObject* from : parents) {
+    for (SceneObject* to : parents) {
+      if (from == to) continue;
+      SceneObject& c = from ? from->CreateChild("c") : engine().CreateObject("c");
+      c.CreateChild("g").transform().SetLocalPosition({0, 0, 1});
+      c.transform().SetPosition({1, 2, 3});
+      c.transform().SetRotation(math::Euler(0, 30, 10));
+      const Vec3 position = c.transform().position();
+      const Quat rotation = c.transform().rotation();
+      const Vec3 scale = c.transform().lossyScale();
+      const Vec3 child = c.GetChild(0).transform().position();
+      const std::string what = name(from) + " -> " + name(to);
+
+      c.SetParent(to, true);
+      EXPECT_EQ(c.parent(), to) << what;
+      ExpectNear(c.transform().position(), position, what + ": position");
+      EXPECT_LT(math::Angle(c.transform().rotation(), rotation), 1e-3f) << what;
+      // Scale (and with it the child's place) comes through only where no parent's scale skews the
+      // turned object: uniform scales, or none.
+      if (from != &scaledOnly && to != &scaledOnly) {
+        ExpectNear(c.transform().lossyScale(), scale, what + ": scale");
+        ExpectNear(c.GetChild(0).transform().position(), child, what + ": child");
+      }
+      Engine::DestroyNow(c);
+    }
+  }
+}
+
+TEST_F(TransformTest, TheWorldMatrixIsTranslationTimesRotationTimesScale) {
+  SceneObject& p = engine().CreateObject("p");
+  p.transform().SetLocalPosition({1, -2, 3});
+  p.transform().SetLocalRotation(math::Euler(15, 40, -70));
+  p.transform().SetLocalScale({0.5f, 2, 3});
+  SceneObject& c = p.CreateChild("c");
+  c.transform().SetLocalPosition({-4, 0.25f, 9});
+  c.transform().SetLocalRotation(math::Euler(-5, 170, 30));
+  c.transform().SetLocalScale({1, 1.5f, 0.75f});
+  auto trs = [](const Transform& t) {
+    return glm::translate(Mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(Mat4(1.f), t.localScale());
+  };
+  const Mat4 expected = trs(p.transform()) * trs(c.transform());
+  const Mat4& world = c.transform().localToWorldMatrix();
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) EXPECT_NEAR(world[col][row], expected[col][row], 1e-5f) << col << "," << row;
 }
 
 TEST_F(TransformTest, DescendantsSeeEveryAncestorMoveThroughTheirVersion) {

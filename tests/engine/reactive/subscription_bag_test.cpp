@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,24 @@ TEST_F(SubscriptionBagTest, AddingDuringClearKeepsTheNewEntry) {
   EXPECT_EQ(bag.Count(), 1u);
   bag.Clear();
   EXPECT_EQ(second, 1);
+}
+
+// A component's bag holding one subscription is the common case; its disposal may end the component,
+// and with it the bag, while Clear still runs.
+TEST_F(SubscriptionBagTest, DisposalsMayEndTheBagThatIsBeingCleared) {
+  for (int entries : {1, 3}) {
+    auto bag = std::make_unique<SubscriptionBag>();
+    int ran = 0;
+    for (int i = 1; i < entries; ++i) bag->Add(Disposable::FromAction([&] { ++ran; }));
+    bag->Add(Disposable::FromAction([&] {
+      ++ran;
+      bag.reset();
+    }));
+    SubscriptionBag* raw = bag.get();
+    raw->Clear();
+    EXPECT_EQ(ran, entries);
+    EXPECT_EQ(bag, nullptr);
+  }
 }
 
 TEST_F(SubscriptionBagTest, ActionRunsOnceEvenWhenDisposedTwice) {
