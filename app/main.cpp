@@ -328,9 +328,9 @@ int RunGame(const Options& o, bool headless) {
   // keeps the monitor's real address. Names are looked up by the system, off the frame's thread.
   // Recorded and replayed runs depend on nothing outside either.
   const bool offline = headless || !o.record.empty() || replay;
-  engine::AppSettings::Current().SetNetworkProbe(
-      o.networkProbe.value_or(offline ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string()));
   game::GameOptions go;
+  go.networkProbe =
+      o.networkProbe.value_or(offline ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string());
   go.headless = headless;
   go.offscreenRendering = headless && o.screenshot.has_value();
   go.width = o.width;

@@ -10,6 +10,7 @@
 #include "engine/content/scene_loader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
+#include "engine/platform/app_settings.hpp"
 #include "engine/platform/haptics.hpp"
 #include "engine/platform/preference_auto_save.hpp"
 #include "engine/platform/preference_store.hpp"
@@ -60,6 +61,7 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
   engine::EngineOptions eo;
   eo.simulatedClock = options_.headless || options_.simulatedClock;
   engine_ = std::make_unique<engine::Engine>(eo);
+  engine::AppSettings::Current().SetNetworkProbe(options_.networkProbe);
 
   if (!options_.headless || options_.offscreenRendering) {
     engine::WindowOptions wo;
