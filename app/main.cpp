@@ -28,6 +28,7 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/ui_renderer.hpp"
 #include "game/autoplay/autoplay.hpp"
+#include "game/app_core/cocoon_surface.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/input_session.hpp"
 #include "game/debug/enemy_debug_view.hpp"
@@ -293,6 +294,7 @@ int RunDemo(const Options& o, bool headless) {
   engine::EngineOptions eo;
   eo.simulatedClock = headless;
   engine::Engine engine(eo);
+  game::InstallCocoonSurface();  // the demo shows a cocoon
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::RenderPipeline> pipeline;
   std::unique_ptr<engine::UiRenderer> ui;

@@ -28,6 +28,7 @@
 #include "framework/modules/data/preferences.hpp"
 #include "game/app_core/app_core.hpp"
 #include "game/app_core/app_loader.hpp"
+#include "game/app_core/cocoon_surface.hpp"
 
 namespace game {
 
@@ -62,6 +63,7 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
   eo.simulatedClock = options_.headless || options_.simulatedClock;
   engine_ = std::make_unique<engine::Engine>(eo);
   engine::AppSettings::Current().SetNetworkProbe(options_.networkProbe);
+  InstallCocoonSurface();
 
   if (!options_.headless || options_.offscreenRendering) {
     engine::WindowOptions wo;

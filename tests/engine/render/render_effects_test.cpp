@@ -10,6 +10,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/line_renderer.hpp"
+#include "engine/render/lit_surface_hook.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_pipeline.hpp"
 #include "engine/render/render_settings.hpp"
@@ -81,17 +82,36 @@ TEST_F(RenderEffectsTest, OutlineScaleWidensTheOutlineOfItsMaterial) {
   EXPECT_EQ(PixelAt(cx + r + 2, cy), Color(1, 1, 0, 1));
 }
 
-TEST_F(RenderEffectsTest, BlendTurnsTheSurfaceTowardCocoonWhite) {
+// A game's surface hook changes the lit colour by the material floats it names; without one the
+// surface keeps its lit colour whatever floats the material has.
+TEST_F(RenderEffectsTest, TheSurfaceHookTurnsTheSurfaceByTheFloatsItNames) {
+  LitSurfaceHook hook;
+  hook.glsl = R"(
+uniform float u_whiten;
+vec3 LitSurface(vec3 color, vec3 normal, float ndl, vec3 world) { return mix(color, vec3(1.0), u_whiten); }
+)";
+  hook.floats = {{"_Whiten", "u_whiten"}};
+  LitSurfaceHook::Set(hook);
+  auto& s = Sphere(Color(0.2f, 0.2f, 0.8f, 1));
+  const int cx = Screen::width() / 2, cy = Screen::height() / 2;
+  pipeline_->RenderFrame();
+  const Color before = PixelAt(cx, cy);
+  s.material()->SetFloat("_Whiten", 1.f);
+  pipeline_->RenderFrame();
+  const Color after = PixelAt(cx, cy);
+  EXPECT_LT(before.r, 0.3f);
+  EXPECT_GT(after.r, 0.9f);
+  EXPECT_NEAR(after.r, after.b, 0.05f);  // white: no blue cast left
+}
+
+TEST_F(RenderEffectsTest, WithoutAHookTheSurfaceKeepsItsLitColour) {
   auto& s = Sphere(Color(0.2f, 0.2f, 0.8f, 1));
   const int cx = Screen::width() / 2, cy = Screen::height() / 2;
   pipeline_->RenderFrame();
   const Color before = PixelAt(cx, cy);
   s.material()->SetFloat("_Blend", 1.f);
   pipeline_->RenderFrame();
-  const Color after = PixelAt(cx, cy);
-  EXPECT_LT(before.r, 0.3f);
-  EXPECT_GT(after.r, 0.5f);
-  EXPECT_NEAR(after.r, after.b, 0.1f);  // near white: no blue cast left
+  EXPECT_EQ(PixelAt(cx, cy), before);
 }
 
 TEST_F(RenderEffectsTest, FogFadesFarSurfacesToTheFogColour) {
