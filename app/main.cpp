@@ -31,7 +31,6 @@
 #include "game/app_core/cocoon_surface.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/input_session.hpp"
-#include "game/debug/enemy_debug_view.hpp"
 
 namespace {
 
@@ -68,6 +67,7 @@ struct Options {
   std::optional<bool> headless;
   std::optional<bool> autoplay;
   bool lose = false;
+  bool debugAi = false;
   int levels = 0;
   bool demo = false;
   std::optional<std::string> screenshot;
@@ -123,7 +123,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         o.levels = Number<int>(v);
         if (o.levels <= 0) throw std::invalid_argument(v);
       } else if (!std::strcmp(a, "--debug-ai")) {
-        game::EnemyDebugView::ShowAtStart(true);
+        o.debugAi = true;
       } else if (!std::strcmp(a, "--demo")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -340,6 +340,7 @@ int RunGame(const Options& o, bool headless) {
   go.contentDir = o.contentDir;
   go.dataDir = o.dataDir;
   go.seed = o.seed;
+  go.showEnemyDebugView = o.debugAi;
   std::unique_ptr<game::InputSession> session;
   if (!o.record.empty() || replay)
     session = std::make_unique<game::InputSession>(

@@ -29,6 +29,7 @@
 #include "game/app_core/app_core.hpp"
 #include "game/app_core/app_loader.hpp"
 #include "game/app_core/cocoon_surface.hpp"
+#include "game/debug/enemy_debug_view.hpp"
 
 namespace game {
 
@@ -64,6 +65,7 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
   engine_ = std::make_unique<engine::Engine>(eo);
   engine::AppSettings::Current().SetNetworkProbe(options_.networkProbe);
   InstallCocoonSurface();
+  EnemyDebugView::ShowAtStart(options_.showEnemyDebugView);
 
   if (!options_.headless || options_.offscreenRendering) {
     engine::WindowOptions wo;
