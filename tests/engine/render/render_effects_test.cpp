@@ -27,7 +27,7 @@ class RenderEffectsTest : public testing::EngineTest {
   void SetUp() override {
     REQUIRE_GL_CONTEXT();
     RenderSettings::Reset();
-    RenderSettings::ambientLight = Color(1.f);  // flat lighting: colours read back as set
+    RenderSettings::Current().ambientLight = Color(1.f);  // flat lighting: colours read back as set
     pipeline_ = std::make_unique<RenderPipeline>();
     auto& cam = engine().CreateObject("Camera");
     cam.transform().SetPosition(Vec3(0, 0, -5));
@@ -118,13 +118,13 @@ TEST_F(RenderEffectsTest, FogFadesFarSurfacesToTheFogColour) {
   auto& s = Sphere(Color(1, 0, 0, 1));
   s.transform().SetLocalScale(Vec3(8.f));
   s.transform().SetPosition(Vec3(0, 0, 40));
-  RenderSettings::fog = true;
-  RenderSettings::fogColor = Color(0, 1, 0, 1);
-  RenderSettings::fogStartDistance = 10.f;
-  RenderSettings::fogEndDistance = 20.f;
+  RenderSettings::Current().fog = true;
+  RenderSettings::Current().fogColor = Color(0, 1, 0, 1);
+  RenderSettings::Current().fogStartDistance = 10.f;
+  RenderSettings::Current().fogEndDistance = 20.f;
   pipeline_->RenderFrame();
   EXPECT_EQ(PixelAt(Screen::width() / 2, Screen::height() / 2), Color(0, 1, 0, 1));
-  RenderSettings::fogEndDistance = 200.f;
+  RenderSettings::Current().fogEndDistance = 200.f;
   pipeline_->RenderFrame();
   Color partial = PixelAt(Screen::width() / 2, Screen::height() / 2);
   EXPECT_GT(partial.r, 0.7f);

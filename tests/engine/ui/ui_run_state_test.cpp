@@ -2,6 +2,8 @@
 // cameras, lights, renderers, canvases and event system are enabled leaves none of them to the next.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
@@ -9,6 +11,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_registry.hpp"
+#include "engine/render/render_settings.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 
@@ -41,6 +44,21 @@ TEST(UiRunStateTest, NothingOfOneRunIsDrawnOrTouchedInTheNext) {
   // The enabling order counts this run's cameras only.
   EXPECT_EQ(RenderRegistry::NextCameraEnableOrder(), 1u);
   EXPECT_GT(firstCameraOrder, 1u);
+}
+
+// A level's fog and ambient light are its run's: the next run draws with the defaults.
+TEST(UiRunStateTest, LightingAndFogStartFromTheDefaultsInEachRun) {
+  Log::SetConsoleEnabled(false);
+  const RenderSettings defaults;
+  {
+    Engine first;
+    RenderSettings::Current().fog = true;
+    RenderSettings::Current().ambientLight = Color(1.f);
+  }
+  EXPECT_THROW(RenderSettings::Current(), std::logic_error);
+  Engine next;
+  EXPECT_FALSE(RenderSettings::Current().fog);
+  EXPECT_EQ(RenderSettings::Current().ambientLight, defaults.ambientLight);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class CocoonSurfaceTest : public engine::testing::EngineTest {
     REQUIRE_GL_CONTEXT();
     InstallCocoonSurface();
     engine::RenderSettings::Reset();
-    engine::RenderSettings::ambientLight = engine::Color(1.f);  // flat lighting: colours read back as set
+    engine::RenderSettings::Current().ambientLight = engine::Color(1.f);  // flat lighting: colours read back as set
     pipeline_ = std::make_unique<engine::RenderPipeline>();
     auto& cam = engine().CreateObject("Camera");
     cam.transform().SetPosition(engine::Vec3(0, 0, -5));
