@@ -7,14 +7,22 @@
 //                         A level the bot cannot win within its time limit ends the run with an error
 //                         that names it.
 //   BM_FrameUnderBot      one engine frame while the bot plays rounds (aiming drags, ropes, jumps,
-//                         grabs, guards walking, menus between rounds); "median_us" and "p90_us" are
-//                         the median and 90th percentile of the frames timed.
+//                         grabs, guards walking, menus between rounds); "median_us", "p90_us" and
+//                         "p99_us" are the median, 90th and 99th percentiles of the frames timed.
+//   BM_FrameUnderBotByLevel   every engine frame of the bot winning every shipped level in order, from
+//                         a fresh start, each frame counted under the level current while it ran
+//                         (its play, its round-end window, the menu before the next). Counters per
+//                         level, by its name: "<name>/median_us" and "<name>/p99_us"; "levels" is how
+//                         many levels were played.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -114,8 +122,59 @@ void BM_FrameUnderBot(benchmark::State& state) {
   std::sort(micros.begin(), micros.end());
   state.counters["median_us"] = micros[micros.size() / 2];
   state.counters["p90_us"] = micros[micros.size() * 9 / 10];
+  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
   state.counters["rounds"] = static_cast<double>(bot.rounds().size());
 }
 BENCHMARK(BM_FrameUnderBot)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+double Percentile(std::vector<double>& micros, int percent) {
+  std::sort(micros.begin(), micros.end());
+  return micros[std::min(micros.size() - 1, micros.size() * static_cast<std::size_t>(percent) / 100)];
+}
+
+void BM_FrameUnderBotByLevel(benchmark::State& state) {
+  engine::Log::SetConsoleEnabled(false);
+  for (auto _ : state) {
+    engine::Input::Reset();
+    game::GameApp app(Options());
+    game::Autoplay bot(app.engine());
+    const int levels = ShippedLevels(app);
+    // Frames by level, in the order the levels came.
+    std::vector<std::pair<std::string, std::vector<double>>> frames;
+    double total = 0.0;
+    std::string failure;
+    auto step = [&] {
+      const Clock::time_point t0 = Clock::now();
+      app.engine().Step();
+      const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+      total += us;
+      const std::string level = CurrentLevelName();
+      if (level == "none") return;  // the start, before the first level is built
+      if (frames.empty() || frames.back().first != level) frames.emplace_back(level, std::vector<double>());
+      frames.back().second.push_back(us);
+    };
+    while (bot.wins() < levels && failure.empty()) {
+      const double since = engine::Time::time();
+      const std::size_t played = bot.rounds().size();
+      while (bot.rounds().size() == played && engine::Time::time() - since < LEVEL_TIME_LIMIT) step();
+      if (bot.rounds().size() == played) failure = "no round end on " + CurrentLevelName() + " within the time limit";
+      else if (!bot.rounds().back().victory) failure = "lost a round on " + CurrentLevelName();
+    }
+    state.SetIterationTime(total * 1e-6);
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      break;
+    }
+    // A level whose frames came in two runs (the menu of a lost round, say) is counted once.
+    std::map<std::string, std::vector<double>> byLevel;
+    for (auto& [level, micros] : frames) byLevel[level].insert(byLevel[level].end(), micros.begin(), micros.end());
+    for (auto& [level, micros] : byLevel) {
+      state.counters[level + "/median_us"] = Percentile(micros, 50);
+      state.counters[level + "/p99_us"] = Percentile(micros, 99);
+    }
+    state.counters["levels"] = static_cast<double>(byLevel.size());
+  }
+}
+BENCHMARK(BM_FrameUnderBotByLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -10,11 +10,17 @@
 //   Spread6: the same at 6 m, four times as dense: more targets per cone, more rays.
 //   Crowded: all n guards in one 36 m square: the density, and so the rays and the list entries per
 //           guard, grow with n.
+//
+// "allocs/step" counts the heap allocations (a replaced global operator new) made inside the time
+// measured, per step: the goal is none.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -42,12 +48,34 @@
 #include "game/systems/es_enemy.hpp"
 #include "game/systems/es_enemy_control.hpp"
 
+// Every allocation of the program goes through here; counted between Start and Stop.
+namespace bench_alloc {
+std::atomic<long> g_allocations{0};
+bool g_counting = false;
+void Start() {
+  g_allocations = 0;
+  g_counting = true;
+}
+void Stop() { g_counting = false; }
+long Count() { return g_allocations; }
+}  // namespace bench_alloc
+
+// Out of line, so that the compiler does not pair the malloc inside with deletes it inlines elsewhere.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (bench_alloc::g_counting) ++bench_alloc::g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 constexpr int kMaxPerRow = 20;  // 400 guards in 20 rows
 constexpr float kCrowdedSize = 36.f;
 
-// Notes the time at each physics step; one made before the systems and one after bracket their hooks.
+// Notes the time at each physics step; one made before the systems and one after bracket their hooks,
+// and count the allocations between them.
 class StepClock final : public engine::Behaviour {
   ENGINE_OBJECT(StepClock, engine::Behaviour)
 
@@ -57,13 +85,21 @@ class StepClock final : public engine::Behaviour {
   // Casts one ray first, so that the physics world's first-cast-of-the-frame sync of the colliders the
   // animation moved happens before the clock is read (the physics step would make it otherwise).
   bool syncFirst = false;
+  // The clock before the systems starts counting, the one after stops it.
+  bool startsCount = false;
+  long allocations = 0;
   void OnFixedUpdate() override {
+    if (!startsCount) {
+      bench_alloc::Stop();
+      allocations = bench_alloc::Count();
+    }
     if (syncFirst) {
       engine::RaycastHit hit;
       engine::Physics::Raycast(engine::Vec3(0.f, 100.f, 0.f), engine::Vec3(0.f, 1.f, 0.f), hit, 1.f);
     }
     at = std::chrono::steady_clock::now();
     ++steps;
+    if (startsCount) bench_alloc::Start();
   }
 };
 
@@ -116,6 +152,7 @@ struct EnemyLevel {
     world.CurrentLevel = engine::Ref<game::LevelData>(&level);
 
     before = &Make<StepClock>(engine, "ClockBefore");
+    before->startsCount = true;
     auto systems = std::make_unique<engine::SceneObject>("Systems");
     systems->AddComponent<game::ESEnemy>();
     control = &systems->AddComponent<game::ESEnemyControl>();
@@ -149,12 +186,16 @@ struct EnemyLevel {
 void Step(benchmark::State& state, float spacing) {
   EnemyLevel level(static_cast<int>(state.range(0)), spacing);
   level.before->syncFirst = state.range(1) != 0;
+  // Warm-up: the systems' buffers reach their working size.
+  for (int i = 0; i < 10; ++i) level.engine.Step();
+  long allocations = 0;
   for (auto _ : state) {
     const int steps = level.after->steps;
     level.engine.Step();
     if (level.after->steps != steps + 1 || level.before->steps != level.after->steps)
       throw std::runtime_error("a frame did not make exactly one physics step");
     state.SetIterationTime(std::chrono::duration<double>(level.after->at - level.before->at).count());
+    allocations += level.after->allocations;
   }
   std::size_t watchers = 0, listeners = 0;
   for (const game::CEnemy* e : level.enemies) {
@@ -165,6 +206,7 @@ void Step(benchmark::State& state, float spacing) {
   state.counters["pairs"] = n * (n - 1.0);
   state.counters["seenPerEnemy"] = static_cast<double>(watchers) / n;
   state.counters["heardPerEnemy"] = static_cast<double>(listeners) / n;
+  state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_EnemyStep_Spread12(benchmark::State& state) { Step(state, 12.f); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,20 +147,41 @@ void AudioSynthesiser::Finish(std::vector<float>& buf, float gain, double fadeIn
 }
 
 void AudioSynthesiser::Normalise(std::vector<float>& buf, float gain) {
+  Scale(buf, NormaliseScale(Peak(buf), gain));
+}
+
+float AudioSynthesiser::Peak(std::span<const float> piece) {
   float peak = 0.f;
-  for (float s : buf) peak = std::max(peak, std::abs(s));
-  const float scale = peak > 0.f ? gain / peak : 0.f;
-  for (float& s : buf) s *= scale;
+  for (float s : piece) peak = std::max(peak, std::abs(s));
+  return peak;
+}
+
+float AudioSynthesiser::NormaliseScale(float peak, float gain) { return peak > 0.f ? gain / peak : 0.f; }
+
+void AudioSynthesiser::Scale(std::span<float> piece, float scale) {
+  for (float& s : piece) s *= scale;
 }
 
 void AudioSynthesiser::LowPassLoop(std::vector<float>& buf, double cutoff) {
-  const double a = 1.0 - std::exp(-kTwoPi * cutoff / kRate);
+  const double a = LowPassCoefficient(cutoff);
   double y = 0.0;
-  for (float s : buf) y += a * (s - y);
-  for (float& s : buf) {
-    y += a * (s - y);
-    s = static_cast<float>(y);
+  LowPassPiece(buf, a, y, false);
+  LowPassPiece(buf, a, y, true);
+}
+
+double AudioSynthesiser::LowPassCoefficient(double cutoff) { return 1.0 - std::exp(-kTwoPi * cutoff / kRate); }
+
+void AudioSynthesiser::LowPassPiece(std::span<float> piece, double a, double& state, bool write) {
+  double y = state;
+  if (write) {
+    for (float& s : piece) {
+      y += a * (s - y);
+      s = static_cast<float>(y);
+    }
+  } else {
+    for (float s : piece) y += a * (s - y);
   }
+  state = y;
 }
 
 AssetRef<AudioClip> AudioSynthesiser::Clip(std::string name, std::vector<float> buffer) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,16 @@ class AudioSynthesiser {
   // A one-pole low-pass at cutoffHz, run twice around the loop so that the filter's state at the start
   // is the state it has at the end: no step at the seam.
   static void LowPassLoop(std::vector<float>& buffer, double cutoffHz);
+  // The same two passes in pieces, for work spread over frames: the coefficient, then a pass over each
+  // piece in order carrying the filter's state `y` (start at 0; `write` false for the first pass around
+  // the loop, true for the second). Pieces of any size give LowPassLoop's samples exactly.
+  static double LowPassCoefficient(double cutoffHz);
+  static void LowPassPiece(std::span<float> piece, double coefficient, double& y, bool write);
+  // Normalise in pieces: the peak of every piece (the largest wins), then each piece scaled by
+  // NormaliseScale(peak, gain).
+  static float Peak(std::span<const float> piece);
+  static float NormaliseScale(float peak, float gain);
+  static void Scale(std::span<float> piece, float scale);
   // The frequency `semitones` above `base` (below, when negative), equal temperament.
   static double Semitones(double base, double semitones);
   // A clip of the buffer, mono at kSampleRate.

@@ -93,6 +93,9 @@ struct BodySlot {
   bool pendingRotation = false;
   Vec3 movePosition{0.f};
   Quat moveRotation{1.f, 0.f, 0.f, 0.f};
+  // The object's depth in the hierarchy, as of SceneObject::structureVersion() depthStructure.
+  int depth = 0;
+  std::uint64_t depthStructure = ~std::uint64_t{0};
 };
 
 struct JointSlot {

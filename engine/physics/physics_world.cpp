@@ -71,6 +71,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()) {
   if (btIsDoublePrecision()) throw std::logic_error("Bullet was built in double precision; the engine needs single");
   impl_->config = std::make_unique<btDefaultCollisionConfiguration>();
   impl_->dispatcher = std::make_unique<btCollisionDispatcher>(impl_->config.get());
+  impl_->dispatcher->setNearCallback(&detail::NearCallback);
   impl_->broadphase = std::make_unique<btDbvtBroadphase>();
   impl_->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   impl_->world = std::make_unique<btDiscreteDynamicsWorld>(impl_->dispatcher.get(), impl_->broadphase.get(),
@@ -414,7 +415,9 @@ void PhysicsWorld::SyncStatics(bool carriedPoses) {
   const std::uint64_t structure = SceneObject::structureVersion();
   const bool hierarchyChanged = structure != syncedStructure_;
   syncedStructure_ = structure;
-  for (Collider* c : colliders_) {
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    detail::PrefetchAhead(colliders_, i, [](const Collider& x) { return x.slot_.get(); });
+    Collider* c = colliders_[i];
     auto& s = *c->slot_;
     if (s.object && c->gameObject().layer() != s.objectLayer) structureDirty_ = true;  // moved to another layer
     const Transform& t = c->transform();
@@ -475,7 +478,9 @@ void PhysicsWorld::UpdateCarriedPose(Collider& c) {
 }
 
 void PhysicsWorld::SyncBodiesIn() {
-  for (Rigidbody* b : bodies_) {
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    detail::PrefetchAhead(bodies_, i, [](const Rigidbody& x) { return x.slot_.get(); });
+    Rigidbody* b = bodies_[i];
     auto& s = *b->slot_;
     if (!s.inWorld) continue;
     if (b->gameObject().layer() != s.layer) {
@@ -485,14 +490,17 @@ void PhysicsWorld::SyncBodiesIn() {
     const Transform& t = b->transform();
     bool moved = t.version() != s.syncedVersion;
     if (!moved && !s.pendingPosition && !s.pendingRotation) continue;
-    Vec3 p = s.pendingPosition ? s.movePosition : t.position();
-    Quat q = s.pendingRotation ? s.moveRotation : t.rotation();
+    // Each walks the parent chain: once.
+    const Vec3 position = t.position();
+    const Quat rotation = t.rotation();
+    Vec3 p = s.pendingPosition ? s.movePosition : position;
+    Quat q = s.pendingRotation ? s.moveRotation : rotation;
     btTransform pose = ToBt(p, q);
     if (b->isKinematic_) {
       // Bullet takes the motion state's pose at the step and derives the velocity from the last pose.
       s.motion->pose = pose;
       if (moved) {
-        s.body->setWorldTransform(ToBt(t.position(), t.rotation()));
+        s.body->setWorldTransform(ToBt(position, rotation));
         impl_->world->updateSingleAabb(s.body.get());
       }
       s.syncedVersion = t.version();

@@ -76,6 +76,8 @@ class PhysicsWorld {
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int bulletObjectCount() const;
+  // Pairs of objects touching after the last step (Bullet's contact manifolds holding a point).
+  int touchingPairCount() const;
 
   // Wireframes of every collider and of the casts made since the last Clear, when a view is attached.
   void SetDebugView(PhysicsDebugView* view) { debugView_ = view; }

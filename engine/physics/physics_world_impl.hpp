@@ -39,6 +39,26 @@ struct TriggerPair {
   }
 };
 
+// The sync walks visit every collider and body each frame: their slots and transforms are scattered on
+// the heap, so the walk is bound by memory latency. Asking for the objects a few entries ahead, one
+// level of indirection per distance, lets those loads overlap.
+// `slot` gives an item's slot (private to the world, which passes it in).
+template <class T, class Slot>
+inline void PrefetchAhead(const std::vector<T*>& items, std::size_t i, Slot slot) {
+  constexpr std::size_t kFar = 12, kNear = 6;
+  if (i + kFar < items.size()) __builtin_prefetch(items[i + kFar]);
+  if (i + kNear < items.size()) {
+    const T* next = items[i + kNear];
+    __builtin_prefetch(slot(*next));
+    __builtin_prefetch(&next->gameObject());
+  }
+  if (i + 2 < items.size()) __builtin_prefetch(&items[i + 2]->transform());
+}
+
+// Bullet's near callback, except for pairs of which neither side is simulated (static or kinematic on
+// both): Bullet makes contacts for them all the same, but no solver, island or event ever reads those.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
 }  // namespace detail
 
 struct PhysicsWorld::Impl {

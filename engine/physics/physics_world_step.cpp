@@ -23,6 +23,23 @@ int Depth(const SceneObject& o) {
 
 }  // namespace
 
+void detail::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  // The guards' animated ragdoll bones (kinematic) overlap one another and the level (static) all the
+  // time: their narrow phase was most of the step. Triggers are gathered by their own contact tests.
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+int PhysicsWorld::touchingPairCount() const {
+  btDispatcher* d = impl_->world->getDispatcher();
+  int n = 0;
+  for (int i = 0; i < d->getNumManifolds(); ++i)
+    if (d->getManifoldByIndexInternal(i)->getNumContacts() > 0) ++n;
+  return n;
+}
+
 void PhysicsWorld::BuildJoints() {
   for (Joint* j : joints_) {
     auto& s = *j->slot_;
@@ -64,8 +81,17 @@ void PhysicsWorld::BuildJoints() {
 void PhysicsWorld::WriteBodiesOut() {
   auto& order = impl_->order;
   order.clear();
-  for (Rigidbody* b : bodies_)
-    if (b->slot_->inWorld) order.emplace_back(Depth(b->gameObject()), b);
+  // Depths change only with the hierarchy: walked again after a change only.
+  const std::uint64_t structure = SceneObject::structureVersion();
+  for (Rigidbody* b : bodies_) {
+    auto& s = *b->slot_;
+    if (!s.inWorld) continue;
+    if (s.depthStructure != structure) {
+      s.depth = Depth(b->gameObject());
+      s.depthStructure = structure;
+    }
+    order.emplace_back(s.depth, b);
+  }
   // Parents first: a parent's write moves its children, which then write their own world pose.
   std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (auto& [depth, b] : order) {

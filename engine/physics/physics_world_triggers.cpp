@@ -22,16 +22,33 @@ void Deliver(Collider& self, Collider& other) {
   });
 }
 
+// Whether an overlap of `trigger` (carried by `ownBody`, or none) with `other` can count: a body's own
+// colliders never trigger each other, a pair needs a body on at least one side, and layers that collide.
+bool CanTrigger(const Collider& trigger, const Rigidbody* ownBody, const Collider& other, const Rigidbody* otherBody,
+                const std::uint32_t* matrix) {
+  if (ownBody && ownBody == otherBody) return false;
+  if (!ownBody && !otherBody) return false;
+  return (matrix[trigger.gameObject().layer()] & LayerMask::Bit(other.gameObject().layer())) != 0;
+}
+
 struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self = nullptr;
   Collider* trigger = nullptr;
+  const Rigidbody* ownBody = nullptr;
   const std::uint32_t* matrix = nullptr;
   std::vector<Collider*>* found = nullptr;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self) return false;
-    return (matrix[trigger->gameObject().layer()] & static_cast<std::uint32_t>(proxy->m_collisionFilterGroup)) != 0;
+    if ((matrix[trigger->gameObject().layer()] & static_cast<std::uint32_t>(proxy->m_collisionFilterGroup)) == 0)
+      return false;
+    // An object of a collider's own (static, trigger, mesh) that could not count is not worth its
+    // narrow phase: a bodiless guard's trigger against the level's floor and walls, every step.
+    const detail::Owner* owner = detail::OwnerOf(o);
+    if (owner && owner->collider)
+      return CanTrigger(*trigger, ownBody, *owner->collider, owner->collider->attachedRigidbody(), matrix);
+    return true;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -76,9 +93,11 @@ void PhysicsWorld::GatherTriggers() {
     auto& s = *c->slot_;
     if (!c->isTrigger() || !s.object || !s.objectInWorld) continue;
     found.clear();
+    Rigidbody* ownBody = c->attachedRigidbody();
     TriggerContacts cb;
     cb.self = s.object.get();
     cb.trigger = c;
+    cb.ownBody = ownBody;
     cb.matrix = matrix_;
     cb.found = &found;
     impl_->world->contactTest(s.object.get(), cb);
@@ -100,13 +119,8 @@ void PhysicsWorld::GatherTriggers() {
     }
     s.lastTriggerPose = pose;
     s.hasLastTriggerPose = true;
-    Rigidbody* ownBody = c->attachedRigidbody();
     for (Collider* other : found) {
-      Rigidbody* otherBody = other->attachedRigidbody();
-      // A body's own colliders never trigger each other; a pair needs a body on at least one side.
-      if (ownBody && ownBody == otherBody) continue;
-      if (!ownBody && !otherBody) continue;
-      if ((matrix_[c->gameObject().layer()] & LayerMask::Bit(other->gameObject().layer())) == 0) continue;
+      if (!CanTrigger(*c, ownBody, *other, other->attachedRigidbody(), matrix_)) continue;
       now.push_back(detail::TriggerPair::Of(*c, s.joinOrder, *other, other->slot_->joinOrder));
     }
   }

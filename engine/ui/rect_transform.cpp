@@ -91,8 +91,9 @@ Rect RectTransform::parentRect() const {
   return {};
 }
 
-Rect RectTransform::rect() const {
-  Rect p = parentRect();
+Rect RectTransform::rect() const { return RectWithin(parentRect()); }
+
+Rect RectTransform::RectWithin(const Rect& p) const {
   Vec2 size = p.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
@@ -113,9 +114,10 @@ bool RectTransform::ContainsWorldPoint(const Vec2& point) const {
   return rect().Contains(Vec2(local.x, local.y));
 }
 
-void RectTransform::RefreshLayout() {
+void RectTransform::RefreshLayout() { RefreshLayoutWithin(parentRect()); }
+
+void RectTransform::RefreshLayoutWithin(const Rect& p) {
   AbsorbDirectMove();
-  Rect p = parentRect();
   Vec2 aMin = p.min() + p.size() * anchorMin_;
   Vec2 aMax = p.min() + p.size() * anchorMax_;
   Vec2 pos = aMin + (aMax - aMin) * pivot_ + anchoredPosition_;
@@ -123,8 +125,10 @@ void RectTransform::RefreshLayout() {
   if (lp.x != pos.x || lp.y != pos.y) SetLocalPosition(Vec3(pos, lp.z));
   lastApplied_ = pos;
   applied_ = true;
+  // Nothing below changes this rectangle: the children share it.
+  const Rect own = RectWithin(p);
   for (int i = 0; i < childCount(); ++i)
-    if (auto* c = dynamic_cast<RectTransform*>(&GetChild(i))) c->RefreshLayout();
+    if (auto* c = dynamic_cast<RectTransform*>(&GetChild(i))) c->RefreshLayoutWithin(own);
 }
 
 void RectTransform::VisitFields(FieldVisitor& v) {

@@ -60,6 +60,10 @@ class RectTransform : public Transform {
 
  private:
   void AbsorbDirectMove();
+  // The rectangle within a parent rectangle, and the layout pass given the parent's rectangle: one
+  // computation per level instead of a walk up to the root for every transform.
+  Rect RectWithin(const Rect& parent) const;
+  void RefreshLayoutWithin(const Rect& parent);
   Vec2 anchorMin_{0.5f};
   Vec2 anchorMax_{0.5f};
   Vec2 pivot_{0.5f};

@@ -29,6 +29,7 @@
 #include "game/app_core/app_core.hpp"
 #include "game/app_core/app_loader.hpp"
 #include "game/app_core/cocoon_surface.hpp"
+#include "game/audio/clip_synthesis.hpp"
 #include "game/debug/enemy_debug_view.hpp"
 
 namespace game {
@@ -47,10 +48,12 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
     throw std::runtime_error("the content folder '" + content.string() + "' does not exist");
 
   // The saved progress first: everything after may read it.
+  std::filesystem::path dataDir;
   if (options_.dataDir == "memory") {
     corvane::Preferences::Install(std::make_unique<engine::PreferenceStore>());
   } else {
     std::filesystem::path dir = engine::PreferenceStore::DataDirectory(options_.dataDir, kOrganisation, kApplication);
+    dataDir = dir;
     if (dir.empty()) {
       engine::Log::Warning("No data directory: progress is kept in memory only for this run.");
       corvane::Preferences::Install(std::make_unique<engine::PreferenceStore>());
@@ -66,6 +69,10 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
   engine::AppSettings::Current().SetNetworkProbe(options_.networkProbe);
   InstallCocoonSurface();
   EnemyDebugView::ShowAtStart(options_.showEnemyDebugView);
+  // The music is made after the menu shows, over frames, and kept beside the saved progress.
+  ClipSynthesisOptions synthesis;
+  if (!dataDir.empty()) synthesis.cacheDirectory = dataDir / "clip-cache";
+  ClipSynthesis::Install(std::move(synthesis));
 
   if (!options_.headless || options_.offscreenRendering) {
     engine::WindowOptions wo;

@@ -6,6 +6,7 @@
 #include "framework/core/managers/managers.hpp"
 #include "framework/core/ui/ui_manager.hpp"
 #include "game/app_managers/m_data.hpp"
+#include "game/audio/synthesised_clip.hpp"
 
 namespace game {
 
@@ -82,6 +83,8 @@ void MSound::PlaySound(SoundTypes soundType) {
 
 void MSound::PlaySound(const engine::AssetRef<engine::AudioClip>& clip, float volume) {
   if (!SoundEnabled.Value() || !clip) return;
+  // An effect still waiting is made now (a millisecond or two): it plays at once, as asked.
+  if (auto* synthesised = dynamic_cast<SynthesisedClip*>(clip.get())) synthesised->MakeNow();
   if (engine::AudioSource* source = _soundSource.Get()) source->PlayOneShot(clip, volume);
 }
 
@@ -100,19 +103,47 @@ void MSound::PlayMusic(MusicTypes musicType) {
   engine::AudioSource* source = _musicSource.Get();
   if (!source) return;
   if (source->clip() != music.Clip) {
+    pendingMusic_.Dispose();
     source->SetClip(music.Clip);
     source->SetVolume(music.Volume);
     source->SetLoop(true);
   }
-  if (MusicEnabled.Value()) source->Play();
+  // Made even when it may not start now: it is then ready (and cached) for a later request.
+  auto* synthesised = dynamic_cast<SynthesisedClip*>(music.Clip.get());
+  if (synthesised) synthesised->Prepare();
+  // The start sequence asks for the music once the menu shows: the effects are made from then on too,
+  // each at a frame of its own, before a player can ask for them.
+  for (const auto& [type, effect] : _soundsConfig->Sounds)
+    if (auto* clip = dynamic_cast<SynthesisedClip*>(effect.Clip.get())) clip->Prepare();
+  if (!MusicEnabled.Value()) return;
+  if (synthesised && !synthesised->made()) {
+    pendingMusicPaused_ = false;
+    if (pendingMusic_.IsEmpty())
+      pendingMusic_ = synthesised->Made.Subscribe([this, clip = music.Clip] {
+        engine::AudioSource* waiting = _musicSource.Get();
+        const bool stillAsked = waiting && waiting->clip() == clip;
+        const bool paused = pendingMusicPaused_;
+        // Ends this very subscription: nothing the lambda holds is read after it.
+        pendingMusic_.Dispose();
+        if (!stillAsked) return;
+        waiting->Play();
+        if (paused) waiting->Pause();
+      });
+    return;
+  }
+  source->Play();
 }
 
 void MSound::PauseMusic() {
+  if (!pendingMusic_.IsEmpty()) pendingMusicPaused_ = true;
   if (engine::AudioSource* source = _musicSource.Get()) source->Pause();
 }
 
 void MSound::ResumeMusic() {
+  pendingMusicPaused_ = false;
   if (engine::AudioSource* source = _musicSource.Get()) source->Resume();
 }
+
+void MSound::OnManagerDisable() { pendingMusic_.Dispose(); }
 
 }  // namespace game

@@ -8,6 +8,12 @@
 // again where it stands. Music that was asked for while sound was off is not started by switching sound
 // on later; only the next PlayMusic starts it.
 //
+// Synthesised clips may wait to be made (SynthesisedClip): PlayMusic has the music and the configured
+// effects made over the next frames, and an effect played before that is made as it is played.
+// A synthesised music clip still being made (SynthesisedClip::Prepare, asked by PlayMusic) starts when
+// its samples are in, as the request left it: paused if PauseMusic came meanwhile, not at all if other
+// music was asked for since.
+//
 // Lines are written as "[SoundManager]: ...", straight to the engine's log.
 
 #include "engine/async/task.hpp"
@@ -15,6 +21,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/fields.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/reactive/disposable.hpp"
 #include "engine/reactive/observable_value.hpp"
 #include "framework/core/managers/manager.hpp"
 #include "game/configs/sound_types.hpp"
@@ -50,9 +57,15 @@ class MSound final : public corvane::Manager<MSound> {
 
  protected:
   engine::Task<> ManagerInitialization() override;
+  void OnManagerDisable() override;
 
  private:
   void ApplyMute(bool soundEnabled);
+
+  // The start of music whose clip is still being made; empty when none waits.
+  engine::Disposable pendingMusic_;
+  // PauseMusic came while the music waited.
+  bool pendingMusicPaused_ = false;
 };
 
 }  // namespace game

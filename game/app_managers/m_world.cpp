@@ -15,6 +15,7 @@
 #include "game/app_managers/m_camera.hpp"
 #include "game/app_managers/m_config.hpp"
 #include "game/app_managers/m_data.hpp"
+#include "game/configs/camera_config.hpp"
 #include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_check.hpp"
@@ -125,8 +126,15 @@ engine::Task<> MWorld::LoadLevel() {
   }
   // A level the game cannot play is refused whole: its problems are reported, nothing of it stays, and
   // the caller (the start sequence, the menu) goes on without a level.
+  // Rope shots are checked as the player makes them: the rope's reach, aimed from the scene's camera (a
+  // fresh config's camera when the scene has none).
+  const CoreConfig defaultCore;
+  const CameraConfig defaultCamera;
   const CoreConfig* core = config_ ? config_->Core() : nullptr;
-  std::vector<std::string> problems = LevelCheck::CheckLevel(root, core ? core->hookMaxLength : CoreConfig{}.hookMaxLength);
+  const MCamera* camera = corvane::Managers::Resolve<MCamera>();
+  const CameraConfig* cameraConfig = camera ? camera->Config() : nullptr;
+  const ShotReach reach = ShotReach::Of(core ? *core : defaultCore, cameraConfig ? *cameraConfig : defaultCamera);
+  std::vector<std::string> problems = LevelCheck::CheckLevel(root, reach);
   // A scene whose camera manager could not start (it names no config or camera) follows no hero.
   if (CameraRefused()) problems.push_back("MCamera did not register: no camera would follow the hero (see its error line)");
   if (!problems.empty()) {

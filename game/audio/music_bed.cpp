@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <stdexcept>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -15,9 +19,90 @@ namespace game {
 namespace {
 using Synth = engine::AudioSynthesiser;
 constexpr double kRate = Synth::kSampleRate;
+constexpr double kCutoffHz = 3200.0;
+// Samples of one piece of a pass over the buffer: well under a millisecond each.
+constexpr std::size_t kPassPiece = 1u << 16;
+// Bump when what the description covers changes meaning (it is a cache key).
+constexpr int kDescriptionVersion = 1;
+
+// FNV-1a, 64-bit, over the bytes of each value in turn (never over a struct: padding is not data).
+class Fnv {
+ public:
+  template <class T>
+  void Add(const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char b : bytes) h_ = (h_ ^ b) * 0x100000001b3ull;
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+void AddNote(Fnv& h, const Synth::Note& n) {
+  h.Add(n.start);
+  h.Add(n.hold);
+  h.Add(n.freq);
+  h.Add(n.amp);
+  h.Add(n.attack);
+  h.Add(n.decay);
+  h.Add(n.release);
+  for (float v : n.partials) h.Add(v);
+  for (double v : n.partialDecay) h.Add(v);
+  h.Add(n.vibratoHz);
+  h.Add(n.vibratoDepth);
+}
+
+// The synthesiser's output for a short looping phrase using every step the bed uses: a change to how
+// notes, the filter or the level are computed shows here.
+std::uint64_t SynthesiserProbe() {
+  static const std::uint64_t probe = [] {
+    std::vector<float> buf(4096, 0.f);
+    Synth::Note n;
+    n.start = 0.08;
+    n.freq = 311.0;
+    n.amp = 0.4f;
+    n.attack = 0.01;
+    n.decay = 0.05;
+    n.hold = 0.06;
+    n.release = 0.03;
+    n.partials = {1.f, 0.3f, 0.1f, 0.05f};
+    n.partialDecay = {0.0, 0.02, 0.01, 0.005};
+    Synth::AddNote(buf, n, true);
+    Synth::LowPassLoop(buf, kCutoffHz);
+    Synth::Normalise(buf, 0.5f);
+    Fnv h;
+    for (float s : buf) h.Add(s);
+    return h.value();
+  }();
+  return probe;
+}
+
+std::string Hex(std::uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+std::string Exact(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+std::string Describe(const MusicParameters& p, std::size_t samples, const std::vector<Synth::Note>& notes) {
+  Fnv h;
+  for (const Synth::Note& n : notes) AddNote(h, n);
+  return "MusicBed/" + std::to_string(kDescriptionVersion) + " rate=" + std::to_string(Synth::kSampleRate) +
+         " tempo=" + Exact(p.tempo) + " bars=" + std::to_string(p.bars) + " rootHz=" + Exact(p.rootHz) +
+         " gain=" + Exact(p.gain) + " seed=" + std::to_string(p.seed) + " samples=" + std::to_string(samples) +
+         " notes=" + std::to_string(notes.size()) + ":" + Hex(h.value()) + " cutoff=" + Exact(kCutoffHz) +
+         " probe=" + Hex(SynthesiserProbe());
+}
 }  // namespace
 
-engine::AssetRef<engine::AudioClip> MusicBed::Make(const MusicParameters& p) {
+MusicBedSynthesis::MusicBedSynthesis(const MusicParameters& p) : parameters_(p) {
   CheckParameter(p.tempo >= 40.f && p.tempo <= 200.f, "tempo", "40..200");
   CheckParameter(p.bars >= 4 && p.bars <= 64 && p.bars % 4 == 0, "bars", "a multiple of 4 in 4..64");
   CheckParameter(p.rootHz >= 55.f && p.rootHz <= 880.f, "rootHz", "55..880");
@@ -27,7 +112,7 @@ engine::AssetRef<engine::AudioClip> MusicBed::Make(const MusicParameters& p) {
   const auto beatSamples = static_cast<std::size_t>(std::llround(kRate * 60.0 / p.tempo));
   const double beat = static_cast<double>(beatSamples) / kRate;
   const double bar = 4.0 * beat;
-  std::vector<float> buf(beatSamples * 4u * static_cast<std::size_t>(p.bars), 0.f);
+  sampleCount_ = beatSamples * 4u * static_cast<std::size_t>(p.bars);
   Synth::Random rng(p.seed);
 
   // Chords as semitones above the key note, four per phrase; the last phrase turns back to the first.
@@ -58,7 +143,7 @@ engine::AssetRef<engine::AudioClip> MusicBed::Make(const MusicParameters& p) {
         n.release = 1.5 * beat;
         n.freq *= detune;
         n.partials = {1.f, 0.25f, 0.08f, 0.f};
-        Synth::AddNote(buf, n, true);
+        notes_.push_back(n);
       }
     }
     // Bass: the chord's root on beats 1 and 3.
@@ -73,7 +158,7 @@ engine::AssetRef<engine::AudioClip> MusicBed::Make(const MusicParameters& p) {
       n.release = 0.25 * beat;
       n.partials = {1.f, 0.45f, 0.12f, 0.f};
       n.partialDecay = {0.0, 0.3, 0.15, 0.0};
-      Synth::AddNote(buf, n, true);
+      notes_.push_back(n);
     }
     // Melody: eighth-note slots, each sounding by chance; a small step through the scale each time,
     // leaning to a chord tone on the strong beats.
@@ -99,13 +184,72 @@ engine::AssetRef<engine::AudioClip> MusicBed::Make(const MusicParameters& p) {
       n.release = 0.5 * beat;
       n.partials = {1.f, 0.22f, 0.07f, 0.f};
       n.partialDecay = {0.0, 0.2, 0.1, 0.0};
-      Synth::AddNote(buf, n, true);
+      notes_.push_back(n);
     }
   }
-  Synth::LowPassLoop(buf, 3200.0);
+  lowPass_ = Synth::LowPassCoefficient(kCutoffHz);
+  description_ = Describe(p, sampleCount_, notes_);
+}
 
-  Synth::Normalise(buf, p.gain);
-  return Synth::Clip("synth:MusicBed", std::move(buf));
+engine::AssetRef<engine::AudioClip> MusicBed::Make(const MusicParameters& p) {
+  MusicBedSynthesis synthesis(p);
+  synthesis.Run(std::chrono::steady_clock::time_point::max());
+  return Synth::Clip("synth:MusicBed", synthesis.TakeSamples());
+}
+
+bool MusicBedSynthesis::Run(std::chrono::steady_clock::time_point deadline) {
+  if (stage_ == Stage::Finished) return true;
+  if (buffer_.empty()) buffer_.assign(sampleCount_, 0.f);
+  do {
+    if (!Piece()) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+bool MusicBedSynthesis::Piece() {
+  const std::size_t n = buffer_.size();
+  const auto span = [&](std::size_t length) {
+    const std::size_t count = std::min(length, n - next_);
+    std::span<float> piece(buffer_.data() + next_, count);
+    next_ += count;
+    return piece;
+  };
+  const auto nextStage = [&](Stage stage) {
+    if (next_ < (stage_ == Stage::Notes ? notes_.size() : n)) return;
+    stage_ = stage;
+    next_ = 0;
+  };
+  switch (stage_) {
+    case Stage::Notes:
+      if (next_ < notes_.size()) Synth::AddNote(buffer_, notes_[next_++], true);
+      nextStage(Stage::LowPassWarm);
+      break;
+    case Stage::LowPassWarm:
+      Synth::LowPassPiece(span(kPassPiece), lowPass_, lowPassState_, false);
+      nextStage(Stage::LowPassWrite);
+      break;
+    case Stage::LowPassWrite:
+      Synth::LowPassPiece(span(kPassPiece), lowPass_, lowPassState_, true);
+      nextStage(Stage::Peak);
+      break;
+    case Stage::Peak:
+      peak_ = std::max(peak_, Synth::Peak(span(kPassPiece)));
+      nextStage(Stage::Scale);
+      if (stage_ == Stage::Scale) scale_ = Synth::NormaliseScale(peak_, parameters_.gain);
+      break;
+    case Stage::Scale:
+      Synth::Scale(span(kPassPiece), scale_);
+      nextStage(Stage::Finished);
+      break;
+    case Stage::Finished:
+      break;
+  }
+  return stage_ != Stage::Finished;
+}
+
+std::vector<float> MusicBedSynthesis::TakeSamples() {
+  if (stage_ != Stage::Finished) throw std::logic_error("MusicBedSynthesis::TakeSamples: the synthesis has not finished");
+  return std::move(buffer_);
 }
 
 

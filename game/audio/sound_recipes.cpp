@@ -145,10 +145,14 @@ std::vector<float> LoseSting(const SynthParameters& p, Synth::Random&) {
 
 }  // namespace
 
-engine::AssetRef<engine::AudioClip> SoundRecipes::Make(SynthSound sound, const SynthParameters& p) {
+void SoundRecipes::Check(const SynthParameters& p) {
   CheckParameter(p.pitch >= 0.25f && p.pitch <= 4.f, "pitch", "0.25..4");
   CheckParameter(p.length >= 0.25f && p.length <= 4.f, "length", "0.25..4");
   CheckParameter(p.gain >= 0.f && p.gain <= 0.98f, "gain", "0..0.98");
+}
+
+engine::AssetRef<engine::AudioClip> SoundRecipes::Make(SynthSound sound, const SynthParameters& p) {
+  Check(p);
   Synth::Random rng(p.seed);
   std::vector<float> buf;
   switch (sound) {

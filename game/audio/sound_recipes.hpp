@@ -28,6 +28,8 @@ class SoundRecipes {
   // Throws std::invalid_argument naming the parameter when it is outside its range (pitch 0.25..4,
   // length 0.25..4, gain 0..0.98).
   static engine::AssetRef<engine::AudioClip> Make(SynthSound sound, const SynthParameters& parameters = {});
+  // Make's parameter check alone.
+  static void Check(const SynthParameters& parameters);
 };
 
 }  // namespace game

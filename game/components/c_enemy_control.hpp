@@ -2,6 +2,7 @@
 // CEnemyControl: how an enemy moves. Its navigation agent, its patrol route, and where the state machine
 // (ESEnemyControl) is on that route and in its current wait.
 
+#include <limits>
 #include <vector>
 
 #include "engine/core/fields.hpp"
@@ -48,6 +49,10 @@ class CEnemyControl final : public corvane::EntityComponent<CEnemyControl> {
   int DestPoint = 0;
   // Seconds left of the current Wait or Alert.
   float DelayTime = 0.f;
+  // How the walk of the current patrol goes: the least remaining distance so far, and the seconds
+  // since it last shrank (a walker the crowd holds short of its point stops getting closer).
+  float ClosestRemaining = std::numeric_limits<float>::infinity();
+  float NoProgressTime = 0.f;
 
   void VisitFields(engine::FieldVisitor& v) override {
     EntityComponent::VisitFields(v);

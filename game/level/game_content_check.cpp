@@ -1,6 +1,7 @@
 #include "game/level/game_content_check.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/core/scene_object.hpp"
 #include "game/app_managers/m_camera.hpp"
 #include "game/components/c_player.hpp"
+#include "game/configs/camera_config.hpp"
 #include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_check.hpp"
@@ -57,17 +59,22 @@ int CheckGameContent(const fs::path& dir, engine::ContentDiagnostics& errors) {
   // The levels the game plays are those of a level list; other templates with a LevelData (test ranges)
   // are not played and not checked.
   std::vector<const engine::Template*> played;
-  // The rope's reach the levels are checked against: the tree's CoreConfig (the game loads one).
-  float ropeLength = CoreConfig{}.hookMaxLength;
+  // The rope's reach the levels are checked against: the tree's CoreConfig and CameraConfig (the game
+  // loads one of each), as the player aims.
+  std::shared_ptr<const CoreConfig> core = std::make_shared<CoreConfig>();
+  std::shared_ptr<const CameraConfig> camera = std::make_shared<CameraConfig>();
   for (const std::string& path : assetFiles) {
     engine::ContentDiagnostics ignored;
     auto asset = assets.LoadAsset(path, engine::TypeKeyOf<engine::Asset>(), ignored);
-    if (auto core = std::dynamic_pointer_cast<CoreConfig>(asset)) ropeLength = core->hookMaxLength;
+    if (auto c = std::dynamic_pointer_cast<CoreConfig>(asset)) core = c;
+    if (auto c = std::dynamic_pointer_cast<CameraConfig>(asset)) camera = c;
     auto list = std::dynamic_pointer_cast<LevelsConfig>(asset);
     if (!list) continue;
     for (const auto& level : list->Levels)
       if (level) played.push_back(level.get());
   }
+
+  const ShotReach reach = ShotReach::Of(*core, *camera);
 
   // Instances live in a scratch engine of their own; what they log on the way is not the report.
   engine::LogCapture quiet;
@@ -84,7 +91,7 @@ int CheckGameContent(const fs::path& dir, engine::ContentDiagnostics& errors) {
     engine::SceneObject& root = engine::Instantiate(*tmpl);
     std::vector<std::string> problems;
     if (level)
-      problems = LevelCheck::CheckLevel(root, ropeLength);
+      problems = LevelCheck::CheckLevel(root, reach);
     else
       LevelCheck::CheckHero(root, problems);
     for (const std::string& p : problems) errors.Add(path, "", p);

@@ -95,7 +95,7 @@ void LevelCheck::CheckHero(engine::SceneObject& hero, std::vector<std::string>& 
   }
 }
 
-std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, float ropeLength) {
+std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, const ShotReach& reach) {
   std::vector<std::string> problems;
   const auto heroes = level.GetComponentsInChildren<CPlayer>(true);
   if (heroes.empty()) Add(problems, level, "the level has no hero (an object with CPlayer)");
@@ -134,7 +134,7 @@ std::vector<std::string> LevelCheck::CheckLevel(engine::SceneObject& level, floa
     if (o.CompareTag("Placement") && !o.GetComponent<VuvovuVavPlacement>())
       Add(problems, o, "the collider is tagged \"Placement\" but carries no VuvovuVavPlacement");
   }
-  if (start) CheckReach(level, start, ropeLength, problems);
+  if (start) CheckReach(level, start, reach, problems);
 
   const std::vector<CEnemy*> enemies = level.GetComponentsInChildren<CEnemy>(true);
   for (CEnemy* enemy : enemies) CheckEnemy(enemy->gameObject(), problems);

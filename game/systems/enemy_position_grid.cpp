@@ -29,7 +29,9 @@ void EnemyPositionGrid::Build(const std::vector<engine::Vec3>& positions) {
   cellsZ_ = static_cast<int>((maxZ - minZ_) / cell_) + 1;
   const std::size_t cells = static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsZ_);
   starts_.assign(cells + 1, 0);
-  std::vector<std::uint32_t> cellOf(positions_.size());
+  // Buffers kept between steps: building the grid allocates nothing once they reached their size.
+  std::vector<std::uint32_t>& cellOf = cellOf_;
+  cellOf.resize(positions_.size());
   for (std::size_t i = 0; i < positions_.size(); ++i) {
     const engine::Vec3& p = positions_[i];
     const int cx = CellX(p.x), cz = CellZ(p.z);
@@ -38,7 +40,8 @@ void EnemyPositionGrid::Build(const std::vector<engine::Vec3>& positions) {
   }
   for (std::size_t c = 0; c < cells; ++c) starts_[c + 1] += starts_[c];
   items_.assign(positions_.size(), 0);
-  std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+  std::vector<std::uint32_t>& fill = fill_;
+  fill.assign(starts_.begin(), starts_.end() - 1);
   for (std::size_t i = 0; i < positions_.size(); ++i) items_[fill[cellOf[i]]++] = static_cast<std::uint32_t>(i);
 }
 

@@ -49,6 +49,7 @@ class EnemyPositionGrid {
   std::vector<engine::Vec3> positions_;
   std::vector<std::uint32_t> starts_;  // per cell, into items_; one more than there are cells
   std::vector<std::uint32_t> items_;
+  std::vector<std::uint32_t> cellOf_, fill_;  // Build's scratch
   float minX_ = 0.f, minZ_ = 0.f, cell_ = CELL_SIZE;
   int cellsX_ = 1, cellsZ_ = 1;
 };

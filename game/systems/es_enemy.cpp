@@ -188,8 +188,8 @@ void ESEnemy::Unmirror(CEnemy& target, EnemyList CEnemy::*list, std::vector<CEne
 const EnemyPositionGrid* ESEnemy::StepSnapshot(const std::shared_ptr<const MemberList>& members) {
   if (!engine::Time::inFixedTimeStep()) return nullptr;
   if (gridMembers_ != members || gridFrame_ != engine::Time::frameCount() || gridFixedTime_ != engine::Time::fixedTime()) {
-    std::vector<engine::Vec3> positions;
-    positions.reserve(members->size());
+    std::vector<engine::Vec3>& positions = snapshotPositions_;
+    positions.clear();
     for (const Member& m : *members) positions.push_back(m.object->transform().position());
     grid_.Build(positions);
     gridMembers_ = members;
@@ -248,7 +248,18 @@ void ESEnemy::Walk(CEnemy& observer, EnemyList CEnemy::*list, std::vector<CEnemy
     });
     if (!done) continue;
     // Members out of reach fail the test: those that list the observer take it off.
-    const std::vector<CEnemy*> listedBy = observer.*mirror;  // a copy: each removal changes the mirror
+    // A copy: each removal changes the mirror. The buffer is kept between walks; a walk started from a
+    // notification of this one (not seen in play) makes its own.
+    std::vector<CEnemy*> nested;
+    std::vector<CEnemy*>& listedBy = walkDepth_ == 0 ? listedScratch_ : nested;
+    listedBy.assign((observer.*mirror).begin(), (observer.*mirror).end());
+    struct Depth {
+      int& depth;
+      explicit Depth(int& d) : depth(d) { ++depth; }
+      ~Depth() { --depth; }
+      Depth(const Depth&) = delete;
+      Depth& operator=(const Depth&) = delete;
+    } depth(walkDepth_);
     for (CEnemy* other : listedBy) {
       if (CEnemy::LifeGeneration() != generation) {
         again = true;

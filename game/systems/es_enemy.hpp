@@ -115,6 +115,10 @@ class ESEnemy final : public corvane::OnEntitySystem {
   // Which members the current walk tested (by member index), by walk stamp.
   std::vector<std::uint32_t> visited_;
   std::uint32_t walkStamp_ = 0;
+  // Buffers kept between steps, so that the walks allocate nothing once warm.
+  std::vector<engine::Vec3> snapshotPositions_;
+  std::vector<CEnemy*> listedScratch_;
+  int walkDepth_ = 0;  // walks under way: the outer one owns listedScratch_
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/systems/es_enemy_control.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
@@ -93,7 +94,7 @@ void ESEnemyControl::OnEnemyFixedUpdate(corvane::Entity& entity) {
       break;
     case EnemyState::Patrol: {
       engine::NavMeshAgent* agent = control->Agent();
-      if (agent && agent->remainingDistance() < ARRIVE_DISTANCE) {
+      if (agent && Arrived(*agent, *control)) {
         GoToNextPoint(*control);
         const auto& points = control->GetPatrolData().points;
         // The wait uses the delay of the point after the one the agent was just sent to.
@@ -124,6 +125,18 @@ void ESEnemyControl::OnEnemyFixedUpdate(corvane::Entity& entity) {
     case EnemyState::Confused:
       break;
   }
+}
+
+bool ESEnemyControl::Arrived(const engine::NavMeshAgent& agent, CEnemyControl& control) {
+  const float remaining = agent.remainingDistance();
+  if (remaining < ARRIVE_DISTANCE) return true;
+  if (remaining < control.ClosestRemaining - PROGRESS_STEP) {
+    control.ClosestRemaining = remaining;
+    control.NoProgressTime = 0.f;
+    return false;
+  }
+  control.NoProgressTime += engine::Time::fixedDeltaTime();
+  return control.NoProgressTime >= STALL_TIME && remaining <= ARRIVE_RADII * agent.radius();
 }
 
 void ESEnemyControl::Countdown(corvane::Entity& entity, CEnemyControl& control) {
@@ -161,6 +174,9 @@ void ESEnemyControl::PatrolState(corvane::Entity& entity) {
     view->AnimLookAtTarget.Reset();
   }
   SetAim(view, false);
+  // Every walk of the patrol starts here (a dispatch leaves Patrol for Wait): its progress starts anew.
+  control->ClosestRemaining = std::numeric_limits<float>::infinity();
+  control->NoProgressTime = 0.f;
   enemy->State = EnemyState::Patrol;
 }
 

@@ -34,6 +34,13 @@ class ESEnemyControl final : public corvane::OnEntitySystem {
   static constexpr float ALERT_TIME = 2.f;
   // Remaining distance (metres) under which a patrolling agent has arrived.
   static constexpr float ARRIVE_DISTANCE = 0.1f;
+  // The crowd keeps walkers apart: an agent standing on or beside a waypoint holds a walker short of it
+  // (up to two radii and the separation's give), where it stands still for good. A walker that has come
+  // within ARRIVE_RADII of its own radius of its destination and has not got closer by PROGRESS_STEP
+  // metres for STALL_TIME seconds has arrived as well.
+  static constexpr float ARRIVE_RADII = 3.f;
+  static constexpr float PROGRESS_STEP = 0.02f;
+  static constexpr float STALL_TIME = 0.5f;
   // The fire sequence: shots at these seconds after entering Fire, back to patrol at FIRE_END.
   static constexpr double SHOT_TIMES[3] = {1.0, 1.2, 1.4};
   static constexpr double FIRE_END = 2.0;
@@ -52,6 +59,7 @@ class ESEnemyControl final : public corvane::OnEntitySystem {
   void AlertState(corvane::Entity& entity, const engine::Vec3& alertPosition);
   void FireState(corvane::Entity& entity);
   static void GoToNextPoint(CEnemyControl& control);
+  static bool Arrived(const engine::NavMeshAgent& agent, CEnemyControl& control);
   static void OnAnimatorIKHandler(CEnemyView& view, int layer);
   void Countdown(corvane::Entity& entity, CEnemyControl& control);
   static void PerceptionUpdate(CEnemy& enemy);

@@ -255,7 +255,7 @@ std::vector<Fault> Faults() {
        "Level " + kTraining +
            " refused: Training/Perches/PerchWest: no rope shot reaches the perch from the start or a perch "
            "reached "
-           "from it (shots of at most 24 m, in plain sight)",
+           "from it (the aim reaches 24 m from the camera, 6 m behind the hero; each perch in plain sight)",
        Outcome::LevelRefused},
       {"a guard off the navigation mesh",
        Set(kTraining, "/children/2/children/0/transform/position", json::array({40, 0, 1})),

@@ -37,6 +37,8 @@ struct Seen {
   bool mainWindowCurrent = false;
   float fadeAlpha = -1.f;
   engine::Color fadeColour;
+  // The default music is the music source's looping clip; and it sounds.
+  bool defaultMusicSet = false;
   bool defaultMusicPlaying = false;
 };
 
@@ -51,8 +53,9 @@ Seen Look() {
   if (auto* sound = corvane::Managers::Resolve<MSound>()) {
     engine::AudioSource* music = sound->_musicSource.Get();
     auto configured = sound->_soundsConfig->Music.find(MusicTypes::DefaultMusic);
-    seen.defaultMusicPlaying = music && music->isPlaying() && configured != sound->_soundsConfig->Music.end() &&
-                               music->clip() == configured->second.Clip;
+    seen.defaultMusicSet = music && configured != sound->_soundsConfig->Music.end() &&
+                           music->clip() == configured->second.Clip && music->loop();
+    seen.defaultMusicPlaying = seen.defaultMusicSet && music->isPlaying();
   }
   return seen;
 }
@@ -127,23 +130,25 @@ TEST(StartUp, HeadlessStartReachesTheMainMenuInTheDocumentedOrder) {
     // The loading screen is gone half a second after start-up completed.
     RunUntil(app, [] { return false; }, 0.6);
     EXPECT_EQ(app.engine().persistentScene().Find("LoadingScreen"), nullptr);
+    // On a first start the music is made after the menu shows, and starts once it is.
+    EXPECT_TRUE(RunUntil(app, [] { return Look().defaultMusicPlaying; }, 120.0)) << "the default music never started";
 
     EXPECT_EQ(notReady, "") << "not ready when start-up was announced";
     EXPECT_GT(systemsSeen, 0);
     EXPECT_TRUE(levelBuilt) << "no level behind the menu when start-up was announced";
     EXPECT_FALSE(atInitialised.mainWindowCurrent);
     EXPECT_EQ(atInitialised.fadeAlpha, 1.f);
-    EXPECT_FALSE(atInitialised.defaultMusicPlaying);
+    EXPECT_FALSE(atInitialised.defaultMusicSet);
     EXPECT_EQ(sdkCallsAtInitialised, 0) << "the SDK was set up before start-up was announced";
     // The SDK is set up once, last: by then the main window is open under a lifted fade (which may go
     // on swallowing taps for the frame it became clear in), later fades are black and the default
-    // music plays.
+    // music is asked for (it sounds once made: on a first start, some frames later).
     EXPECT_EQ(publisher.calls, 1);
     const Seen& last = publisher.atSetUp;
     EXPECT_TRUE(last.mainWindowCurrent);
     EXPECT_EQ(last.fadeAlpha, 0.f);
     EXPECT_EQ(last.fadeColour, engine::Color(0.f, 0.f, 0.f, 1.f));
-    EXPECT_TRUE(last.defaultMusicPlaying);
+    EXPECT_TRUE(last.defaultMusicSet);
   }
   EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << log.Lines(engine::LogLevel::Error).front();
   std::vector<std::string> sequence;

@@ -29,6 +29,7 @@
 #include "game/app_core/start_content_check.hpp"
 #include "game/app_managers/m_camera.hpp"
 #include "game/components/c_player.hpp"
+#include "game/configs/camera_config.hpp"
 #include "game/configs/core_config.hpp"
 #include "game/configs/levels_config.hpp"
 #include "game/level/level_check.hpp"
@@ -104,12 +105,17 @@ bool RootCarries(const engine::Template& t, const engine::TypeKey& type) {
   return false;
 }
 
-// The longest rope shot the levels are checked against: the tree's CoreConfig, as the game plays it.
-float RopeLength(engine::AssetDatabase& assets) {
+// The rope's reach the levels are checked against: the tree's CoreConfig and CameraConfig, as the game
+// aims.
+game::ShotReach Reach(engine::AssetDatabase& assets) {
   engine::ContentDiagnostics ignored;
   auto core = std::dynamic_pointer_cast<game::CoreConfig>(
       assets.LoadAsset("configs/core.asset.json", engine::TypeKeyOf<engine::Asset>(), ignored));
-  return core ? core->hookMaxLength : game::CoreConfig{}.hookMaxLength;
+  auto camera = std::dynamic_pointer_cast<game::CameraConfig>(
+      assets.LoadAsset("configs/camera.asset.json", engine::TypeKeyOf<engine::Asset>(), ignored));
+  if (!core) core = std::make_shared<game::CoreConfig>();
+  if (!camera) camera = std::make_shared<game::CameraConfig>();
+  return game::ShotReach::Of(*core, *camera);
 }
 
 void CheckTemplate(const engine::Template& t, engine::AssetDatabase& assets) {
@@ -122,7 +128,7 @@ void CheckTemplate(const engine::Template& t, engine::AssetDatabase& assets) {
   engine::SceneObject& root = engine::Instantiate(t);
   std::vector<std::string> problems;
   if (level)
-    problems = game::LevelCheck::CheckLevel(root, RopeLength(assets));
+    problems = game::LevelCheck::CheckLevel(root, Reach(assets));
   else
     game::LevelCheck::CheckHero(root, problems);
   engine::Engine::DestroyNow(root);

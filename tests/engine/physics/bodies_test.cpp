@@ -35,6 +35,26 @@ TEST_F(BodiesTest, KinematicBodySwitchedToDynamicFalls) {
   EXPECT_LT(ball.GetComponent<Rigidbody>()->velocity().y, -3.f);
 }
 
+TEST_F(BodiesTest, ContactsAreMadeOnlyWhereASimulatedBodyTakesPart) {
+  // Two kinematic balls overlapping each other and the floor: nothing there can push anything.
+  SceneObject& a = MakeBall(engine(), "KinematicA", {0, 0.3f, 0}, 0.5f, true);
+  MakeBall(engine(), "KinematicB", {0.4f, 0.3f, 0}, 0.5f, true);
+  engine().RunFor(0.2);
+  EXPECT_EQ(PhysicsWorld::Get().touchingPairCount(), 0);
+  // A simulated ball dropped onto the floor beside them touches it, and one dropped onto a kinematic
+  // ball rests on it: pairs with a simulated side are still made.
+  SceneObject& onFloor = MakeBall(engine(), "OnFloor", {5, 1, 0}, 0.5f);
+  SceneObject& onBall = MakeBall(engine(), "OnBall", {0, 1.5f, 0}, 0.5f);
+  engine().RunFor(1.0);
+  EXPECT_EQ(PhysicsWorld::Get().touchingPairCount(), 2);
+  EXPECT_NEAR(onFloor.transform().position().y, 0.5f, 0.05f);
+  EXPECT_GT(onBall.transform().position().y, 1.f);
+  // Turned simulated, a kinematic ball makes its contacts from the next step.
+  a.GetComponent<Rigidbody>()->SetIsKinematic(false);
+  engine().RunFor(0.1);
+  EXPECT_GE(PhysicsWorld::Get().touchingPairCount(), 4);  // a with the floor, with b, with the ball on it
+}
+
 TEST_F(BodiesTest, GravityOffDragAndImpulse) {
   SceneObject& ball = MakeBall(engine(), "Ball", {0, 5, 0}, 0.5f);
   auto& rb = *ball.GetComponent<Rigidbody>();

@@ -13,7 +13,10 @@
 #include "framework/core/ui/ui_config.hpp"
 #include "framework/core/ui/ui_manager.hpp"
 #include "game/app_managers/sound.hpp"
+#include "game/audio/clip_synthesis.hpp"
+#include "game/audio/music_bed.hpp"
 #include "game/audio/sound_recipes.hpp"
+#include "game/audio/synthesised_clip.hpp"
 #include "tests/game/app_managers/services_fixture.hpp"
 
 namespace gametest {
@@ -311,6 +314,82 @@ TEST_F(MSoundTest, TheShippedTemplateRegistersWithEveryClipInPlace) {
   EXPECT_EQ(backend().Requests(Kind::Play).size(), engine::EnumValues<SoundTypes>().size() + 1);
   EXPECT_TRUE(sound->_musicSource->isPlaying());
   EXPECT_TRUE(sound->_musicSource->loop());
+}
+
+// Clips made over frames, as the game's run makes them: the music and an effect that wait for their samples.
+class MSoundWaitingClipsTest : public MSoundTest {
+ protected:
+  MSoundWaitingClipsTest() {
+    game::ClipSynthesis::Install({{}, 0.0});
+    bed_->kind = game::SynthesisedClip::Kind::MusicBed;
+    bed_->music = {.tempo = 200.f, .bars = 4};
+    bed_->SetName("bed");
+    bed_->OnLoaded();
+    jump_->kind = game::SynthesisedClip::Kind::Jump;
+    jump_->SetName("jump");
+    jump_->OnLoaded();
+    config_->Music[MusicTypes::DefaultMusic] = {bed_, 0.4f};
+    config_->Sounds[SoundTypes::Jump] = {jump_, 0.6f};
+  }
+  void FramesUntilMade() {
+    for (int i = 0; i < 2000 && !bed_->made(); ++i) Frames(1);
+    ASSERT_TRUE(bed_->made());
+  }
+  std::shared_ptr<game::SynthesisedClip> bed_ = std::make_shared<game::SynthesisedClip>();
+  std::shared_ptr<game::SynthesisedClip> jump_ = std::make_shared<game::SynthesisedClip>();
+};
+
+TEST_F(MSoundWaitingClipsTest, MusicAskedForBeforeItIsMadeStartsOnceMadeAsTheRequestsLeftIt) {
+  MSound& sound = MakeSound();
+  MakeData();
+  MakeUI();
+  sound.PlayMusic(MusicTypes::DefaultMusic);
+  EXPECT_EQ(music_source_->clip(), bed_);
+  EXPECT_TRUE(Played().empty()) << "no empty clip played in its place";
+  Frames(2);
+  EXPECT_FALSE(bed_->made());
+  EXPECT_TRUE(jump_->made()) << "the configured effects are made meanwhile";
+  FramesUntilMade();
+  EXPECT_EQ(Played(), (Lines{"bed loop @0.40"}));
+  EXPECT_TRUE(music_source_->isPlaying());
+  EXPECT_EQ(music_source_->clip()->frameCount(), game::MusicBed::Make(bed_->music)->frameCount());
+}
+
+TEST_F(MSoundWaitingClipsTest, APauseMeanwhileStartsItPausedAndOtherMusicMeanwhileNeverStartsIt) {
+  MSound& sound = MakeSound();
+  MakeData();
+  MakeUI();
+  sound.PlayMusic(MusicTypes::DefaultMusic);
+  sound.PauseMusic();
+  FramesUntilMade();
+  EXPECT_EQ(Played(), (Lines{"bed loop @0.40"}));
+  EXPECT_TRUE(music_source_->isPaused());
+  sound.ResumeMusic();
+  EXPECT_TRUE(music_source_->isPlaying());
+
+  // Asked for, then replaced on the source before it was made: it stays silent.
+  auto other = std::make_shared<game::SynthesisedClip>();
+  other->kind = game::SynthesisedClip::Kind::MusicBed;
+  other->music = {.tempo = 190.f, .bars = 4};
+  other->OnLoaded();
+  config_->Music[MusicTypes::DefaultMusic] = {other, 0.4f};
+  sound.PlayMusic(MusicTypes::DefaultMusic);
+  music_source_->SetClip(music_);
+  for (int i = 0; i < 2000 && !other->made(); ++i) Frames(1);
+  ASSERT_TRUE(other->made());
+  EXPECT_EQ(Played().size(), 1u);
+  EXPECT_FALSE(music_source_->isPlaying());
+}
+
+TEST_F(MSoundWaitingClipsTest, AnEffectPlayedBeforeItIsMadeIsMadeAndPlaysAtOnce) {
+  MSound& sound = MakeSound();
+  MakeData();
+  MakeUI();
+  EXPECT_FALSE(jump_->made());
+  sound.PlaySound(SoundTypes::Jump);
+  EXPECT_TRUE(jump_->made());
+  EXPECT_EQ(Played(Kind::Play), (Lines{"jump @0.60"}));
+  EXPECT_EQ(jump_->samples(), game::SoundRecipes::Make(game::SynthSound::Jump)->samples());
 }
 
 }  // namespace

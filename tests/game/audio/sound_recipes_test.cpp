@@ -151,5 +151,23 @@ TEST(MusicBedTest, IsAnUnclippedExactLoopWithASmoothSeamAndPhrasesThatVary) {
   }
 }
 
+// The description is the cache key: equal for equal inputs, different whenever a sample could differ.
+TEST(MusicBedTest, TheDescriptionNamesEveryParameterThatShapesTheSamples) {
+  const MusicParameters base{.tempo = 120.f, .bars = 4, .rootHz = 220.f, .gain = 0.5f, .seed = 3};
+  const std::string d = game::MusicBedSynthesis(base).description();
+  EXPECT_EQ(game::MusicBedSynthesis(base).description(), d);
+  struct Row {
+    const char* what;
+    MusicParameters p;
+  };
+  for (const Row& row : {Row{"tempo", {.tempo = 120.5f, .bars = 4, .rootHz = 220.f, .gain = 0.5f, .seed = 3}},
+                         Row{"bars", {.tempo = 120.f, .bars = 8, .rootHz = 220.f, .gain = 0.5f, .seed = 3}},
+                         // A change far below what a decimal print shows still changes the samples.
+                         Row{"rootHz", {.tempo = 120.f, .bars = 4, .rootHz = std::nextafter(220.f, 300.f), .gain = 0.5f, .seed = 3}},
+                         Row{"gain", {.tempo = 120.f, .bars = 4, .rootHz = 220.f, .gain = 0.51f, .seed = 3}},
+                         Row{"seed", {.tempo = 120.f, .bars = 4, .rootHz = 220.f, .gain = 0.5f, .seed = 4}}})
+    EXPECT_NE(game::MusicBedSynthesis(row.p).description(), d) << row.what;
+}
+
 }  // namespace
 }  // namespace gametest

@@ -76,7 +76,8 @@ TEST_F(LevelRefusal, ARefusedLevelKeepsTheMenuAndPlayTriesAgain) {
   ASSERT_TRUE(play_->RunUntil([&] { return load.IsCompleted(); }, 5.0));
   const std::string line =
       "<b>[MWorld]:</b> Level levels/training.prefab.json refused: Training/Perches/PerchLow: no rope shot reaches the "
-      "perch from the start or a perch reached from it (shots of at most 2 m, in plain sight)";
+      "perch from the start or a perch reached from it (the aim reaches 2 m from the camera, 6 m behind the hero; "
+      "each perch in plain sight)";
   EXPECT_TRUE(log_.Contains(LogLevel::Error, line)) << (log_.Lines(LogLevel::Error).empty() ? "" : log_.Lines(LogLevel::Error).front());
   EXPECT_FALSE(world.CurrentLevel.Value());
 

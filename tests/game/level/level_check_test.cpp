@@ -21,6 +21,7 @@
 #include "game/components/c_enemy_weapon.hpp"
 #include "game/components/c_player_control.hpp"
 #include "game/components/c_player_shooting.hpp"
+#include "game/configs/camera_config.hpp"
 #include "game/configs/core_config.hpp"
 #include "game/level/game_content_check.hpp"
 #include "game/level/vuvovu_vav_placement.hpp"
@@ -46,11 +47,13 @@ class LevelCheckTest : public ServicesTest {
     Frames(1);
     return root;
   }
-  // The shipped rope's reach.
-  float Rope() {
+  // The shipped rope's reach, aimed from the shipped camera.
+  game::ShotReach Reach() {
     auto core = assets().Load<game::CoreConfig>("configs/core.asset.json");
+    auto camera = assets().Load<game::CameraConfig>("configs/camera.asset.json");
     EXPECT_NE(core, nullptr);
-    return core ? core->hookMaxLength : 0.f;
+    EXPECT_NE(camera, nullptr);
+    return core && camera ? game::ShotReach::Of(*core, *camera) : game::ShotReach{};
   }
   static SceneObject* Find(SceneObject& root, const std::string& name) {
     SceneObject* found = nullptr;
@@ -63,7 +66,7 @@ class LevelCheckTest : public ServicesTest {
 
 TEST_F(LevelCheckTest, TheShippedTrainingLevelHasNoProblem) {
   SceneObject& level = Training();
-  EXPECT_EQ(Joined(game::LevelCheck::CheckLevel(level, Rope())), "");
+  EXPECT_EQ(Joined(game::LevelCheck::CheckLevel(level, Reach())), "");
 }
 
 // Each fault, made on a fresh instance of the training level, gives one line naming the object.
@@ -98,7 +101,7 @@ TEST_F(LevelCheckTest, EachBrokenInvariantIsOneLineNamingTheObject) {
       {"a perch no rope shot reaches (beyond the north wall, far from every other)",
        [](SceneObject& l) { Find(l, "PerchWest")->transform().SetPosition({0.f, 1.f, 40.f}); },
        "Training/Perches/PerchWest: no rope shot reaches the perch from the start or a perch reached from it "
-       "(shots of at most 24 m, in plain sight)"},
+       "(the aim reaches 24 m from the camera, 6 m behind the hero; each perch in plain sight)"},
       {"a perch hidden behind a wall",
        [](SceneObject& l) {
          SceneObject& wall = *Find(l, "WallEast");
@@ -151,7 +154,7 @@ TEST_F(LevelCheckTest, EachBrokenInvariantIsOneLineNamingTheObject) {
     SCOPED_TRACE(c.why);
     SceneObject& level = Training();
     c.breakIt(level);
-    const auto problems = game::LevelCheck::CheckLevel(level, Rope());
+    const auto problems = game::LevelCheck::CheckLevel(level, Reach());
     if (c.line.empty()) {
       EXPECT_TRUE(problems.empty()) << Joined(problems);
     } else {

@@ -111,6 +111,66 @@ TEST_F(EnemyControlTest, AOnePointRouteSendsTheAgentThereEachTimeAndWaitsItsDela
   EXPECT_GE(waits, 2);
 }
 
+// A guard standing on or beside a waypoint: the crowd holds the walker short of it for good. The
+// walker still counts the point as reached, begins its wait and walks on to the next point. The agents
+// are tuned as the shipped enemy's.
+TEST_F(EnemyControlTest, AWaypointNextToAStandingGuardIsReachedAndTheRouteGoesOn) {
+  BuildNavigation();
+  struct Case {
+    const char* why;
+    Vec3 point;  // the guard stands at the origin, the walker starts at (-10, 0, 0)
+  } cases[] = {
+      {"on the guard's spot", {0.f, 0.f, 0.f}},
+      {"beside the guard, on the walker's side", {-0.5f, 0.f, 0.f}},
+      {"just past the guard", {0.3f, 0.f, 0.f}},
+      {"2.5 m past the guard", {2.5f, 0.f, 0.f}},
+      {"4.5 m past the guard", {4.5f, 0.f, 0.f}},
+  };
+  const Vec3 far(-10.f, 0.f, 6.f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EnemyParts guard = MakeEnemy(EnemySpec("Guard").WithAgent());
+    EnemyParts w = MakeEnemy(EnemySpec("Walker").At(Vec3(-10.f, 0.f, 0.f)).Route(Route({{c.point, 0.6f}, {far, 0.9f}})));
+    for (engine::NavMeshAgent* a : {guard.agent, w.agent}) {
+      a->SetRadius(0.35f);
+      a->SetSpeed(2.2f);
+      a->SetAcceleration(10.f);
+      a->SetAngularSpeed(300.f);
+    }
+    Frames(1);
+    auto headingFor = [&](const Vec3& p) { return w.agent->hasPath() && Flat(w.agent->destination(), p) < 1.f; };
+    // Sent to the point by the first patrol step, 2 s after registration.
+    ASSERT_TRUE(RunUntil([&] { return headingFor(c.point); }, 2.5));
+    // It reaches the point (as near as the crowd lets it), and the route goes on: sent to the far point,
+    // the wait that begins there uses the delay of the point after it, the first one's.
+    ASSERT_TRUE(RunUntil([&] { return headingFor(far); }, 15.0)) << "held short of the point, it never arrives";
+    EXPECT_LT(Flat(w.root->transform().position(), c.point), 1.05f) << "it came as near as the crowd lets it";
+    EXPECT_EQ(w.enemy->State, EnemyState::Wait);
+    EXPECT_NEAR(w.control->DelayTime, 0.6f, 0.05f);
+    // It walks to the far point, arrives there and is sent back: the route cycles on.
+    ASSERT_TRUE(RunUntil([&] { return headingFor(c.point); }, 15.0));
+    EXPECT_LT(Flat(w.root->transform().position(), far), 0.2f);
+    EXPECT_NEAR(w.control->DelayTime, 0.9f, 0.05f);
+    EXPECT_LT(glm::length(guard.root->transform().position()), 0.2f) << "the standing guard stays where it stands";
+    engine::Engine::DestroyNow(*guard.root);
+    engine::Engine::DestroyNow(*w.root);
+    Frames(1);
+  }
+}
+
+// Standing still is arrival only near the point: a walker halted a few metres short is still walking.
+TEST_F(EnemyControlTest, AWalkerThatStopsFarFromItsPointHasNotArrived) {
+  BuildNavigation();
+  EnemyParts w = MakeEnemy(EnemySpec("Walker").Route(Route({{{0.f, 0.f, 12.f}, 0.f}, {{6.f, 0.f, 12.f}, 0.f}})));
+  Frames(1);
+  ASSERT_TRUE(RunUntil([&] { return w.agent->hasPath() && w.agent->remainingDistance() < 4.f; }, 10.0));
+  w.agent->SetIsStopped(true);
+  EXPECT_FALSE(RunUntil([&] { return w.control->DestPoint != 1; }, 3.0)) << "still bound for point 0";
+  EXPECT_GT(w.agent->remainingDistance(), 2.f);
+  w.agent->SetIsStopped(false);
+  EXPECT_TRUE(RunUntil([&] { return w.control->DestPoint == 0; }, 5.0)) << "released, it walks on and arrives";
+}
+
 TEST_F(EnemyControlTest, AWaitOrAlertThatReachesExactlyZeroEnds) {
   BuildNavigation();
   EnemyParts e = MakeEnemy(EnemySpec("Walker").Route(Route({{{0.f, 0.f, 5.f}, 1.f}})));
