@@ -62,18 +62,19 @@ Text& Label(SceneObject& parent, const char* name, const char* text, int size, V
 }  // namespace
 
 void BuildDemoScene(Engine& e) {
-  RenderSettings::ambientLight = Color(0.38f, 0.4f, 0.48f, 1.f);
-  RenderSettings::fog = true;
-  RenderSettings::fogColor = Color(0.62f, 0.72f, 0.82f, 1.f);
-  RenderSettings::fogStartDistance = 8.f;
-  RenderSettings::fogEndDistance = 40.f;
+  RenderSettings& env = RenderSettings::Current();
+  env.ambientLight = Color(0.38f, 0.4f, 0.48f, 1.f);
+  env.fog = true;
+  env.fogColor = Color(0.62f, 0.72f, 0.82f, 1.f);
+  env.fogStartDistance = 8.f;
+  env.fogEndDistance = 40.f;
 
   auto& camObj = e.CreateObject("Main Camera");
   camObj.SetTag("MainCamera");
   camObj.transform().SetPosition(Vec3(0.f, 4.5f, -9.f));
   camObj.transform().LookAt(Vec3(0.f, 1.f, 0.f));
   auto& cam = camObj.AddComponent<Camera>();
-  cam.SetBackgroundColor(RenderSettings::fogColor);
+  cam.SetBackgroundColor(env.fogColor);
   cam.SetFieldOfView(55.f);
 
   auto& sun = e.CreateObject("Sun");

@@ -28,9 +28,9 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/ui_renderer.hpp"
 #include "game/autoplay/autoplay.hpp"
+#include "game/app_core/cocoon_surface.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/input_session.hpp"
-#include "game/debug/enemy_debug_view.hpp"
 
 namespace {
 
@@ -67,6 +67,7 @@ struct Options {
   std::optional<bool> headless;
   std::optional<bool> autoplay;
   bool lose = false;
+  bool debugAi = false;
   int levels = 0;
   bool demo = false;
   std::optional<std::string> screenshot;
@@ -122,7 +123,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         o.levels = Number<int>(v);
         if (o.levels <= 0) throw std::invalid_argument(v);
       } else if (!std::strcmp(a, "--debug-ai")) {
-        game::EnemyDebugView::ShowAtStart(true);
+        o.debugAi = true;
       } else if (!std::strcmp(a, "--demo")) {
         const char* v = need(i, a);
         if (!v) return false;
@@ -293,6 +294,7 @@ int RunDemo(const Options& o, bool headless) {
   engine::EngineOptions eo;
   eo.simulatedClock = headless;
   engine::Engine engine(eo);
+  game::InstallCocoonSurface();  // the demo shows a cocoon
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::RenderPipeline> pipeline;
   std::unique_ptr<engine::UiRenderer> ui;
@@ -328,9 +330,9 @@ int RunGame(const Options& o, bool headless) {
   // keeps the monitor's real address. Names are looked up by the system, off the frame's thread.
   // Recorded and replayed runs depend on nothing outside either.
   const bool offline = headless || !o.record.empty() || replay;
-  engine::AppSettings::Current().SetNetworkProbe(
-      o.networkProbe.value_or(offline ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string()));
   game::GameOptions go;
+  go.networkProbe =
+      o.networkProbe.value_or(offline ? std::string(engine::AppSettings::kNetworkProbeOff) : std::string());
   go.headless = headless;
   go.offscreenRendering = headless && o.screenshot.has_value();
   go.width = o.width;
@@ -338,6 +340,7 @@ int RunGame(const Options& o, bool headless) {
   go.contentDir = o.contentDir;
   go.dataDir = o.dataDir;
   go.seed = o.seed;
+  go.showEnemyDebugView = o.debugAi;
   std::unique_ptr<game::InputSession> session;
   if (!o.record.empty() || replay)
     session = std::make_unique<game::InputSession>(

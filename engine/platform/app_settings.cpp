@@ -1,6 +1,7 @@
 #include "engine/platform/app_settings.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/run_state.hpp"
 #include "engine/platform/url_opener.hpp"
 
 namespace engine {
@@ -19,10 +20,7 @@ bool Fail(std::string* why, std::string text) {
 
 }  // namespace
 
-AppSettings& AppSettings::Current() {
-  static AppSettings settings;
-  return settings;
-}
+AppSettings& AppSettings::Current() { return RunState<AppSettings>::Get(); }
 
 bool AppSettings::IsValidPackageIdentifier(std::string_view id, std::string* why) {
   if (id.empty()) return Fail(why, "it is empty");

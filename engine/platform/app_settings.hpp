@@ -3,6 +3,8 @@
 // store knows it by, "com.example.game") and the base address of the store's web pages
 // ("https://play.google.com"); and where the connectivity monitor's probe goes. Set at start-up from
 // configuration or the command line; a refused value is logged as an error and the previous value stays.
+//
+// The settings belong to the engine run (RunState): each run starts from the defaults below.
 
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@ namespace engine {
 
 class AppSettings {
  public:
+  // The current run's settings; throws std::logic_error when there is no engine.
   static AppSettings& Current();
 
   const std::string& packageIdentifier() const { return packageIdentifier_; }

@@ -8,6 +8,10 @@
 // dropped, so a tap on a screen without an event system never lands on a later screen. Input still knows
 // which pointers are down, so their later events stay consistent. With multi-touch off only the first
 // finger down is followed until it lifts; other fingers are dropped at Push.
+//
+// The queue, the pointers down, the multi-touch switch and the tap belong to the engine run (RunState):
+// a run starts with nothing queued, nothing down and multi-touch on. Between runs Push and the setters
+// throw std::logic_error and the readers answer as for a fresh run.
 
 #include <cstddef>
 #include <functional>
@@ -45,13 +49,13 @@ class Input {
   static std::vector<PointerEvent> TakeEvents();
   static std::size_t pendingCount();
 
-  static bool multiTouchEnabled() { return multiTouch_; }
+  static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool enabled);
 
   // Pointers currently down, and the latest position of any pointer (the mouse even when hovering).
-  static int pointerCount() { return static_cast<int>(down_.size()); }
+  static int pointerCount();
   static bool IsDown(int pointerId);
-  static Vec2 lastPosition() { return lastPosition_; }
+  static Vec2 lastPosition();
 
   // A recorder or a replayer sits at the entry point: the tap sees every Push call before Push looks at
   // it, the calls Push then drops included (a mouse hover still moves lastPosition), and returns false
@@ -59,10 +63,11 @@ class Input {
   // SetMultiTouchEnabled makes do not pass it: they follow from a call that a replayed run makes again.
   // One tap at a time; an empty function removes it.
   using Tap = std::function<bool(const PointerEvent&)>;
-  static void SetTap(Tap tap) { tap_ = std::move(tap); }
-  static bool HasTap() { return static_cast<bool>(tap_); }
+  static void SetTap(Tap tap);
+  static bool HasTap();
 
-  // Drops queued events and pointer state (tests; a window losing focus cancels instead).
+  // Drops queued events and pointer state of the current run (tests; a window losing focus cancels
+  // instead). Nothing to do between runs.
   static void Reset();
   // Ends every pointer that is down with a Cancel event (focus lost mid-drag).
   static void CancelAll();
@@ -71,24 +76,9 @@ class Input {
   static constexpr std::size_t kMaxQueued = 4096;
 
  private:
-  struct Down {
-    int id;
-    Vec2 position;
-  };
-  struct Queued {
-    PointerEvent event;
-    int frame;  // Time::frameCount() when it was pushed
-  };
-  static Down* FindDown(int id);
-  static void DropStale();
+  struct State;
   // Push past the tap.
-  static bool Accept(PointerEvent event);
-
-  static inline std::vector<Queued> queue_;
-  static inline std::vector<Down> down_;
-  static inline bool multiTouch_ = true;
-  static inline Vec2 lastPosition_{0.f};
-  static inline Tap tap_;
+  static bool Accept(State& state, PointerEvent event);
 };
 
 }  // namespace engine

@@ -6,6 +6,11 @@
 //
 // Listeners run synchronously in subscription order; subscribing or unsubscribing inside a notification
 // is safe (a listener added during a notification first hears the next press).
+//
+// The listeners, the tap and the watch belong to the engine run (RunState): a run starts with none, and
+// the watch leaves SDL's queue as the run ends. Between runs Subscribe and SetTap throw
+// std::logic_error, Raise tells nobody and Unsubscribe has nothing to do. Ids are unique in the process,
+// so one kept from an earlier run never names a listener of a later one.
 
 #include <cstdint>
 #include <functional>
@@ -28,25 +33,15 @@ class KeyPresses {
   // before the listeners and returns false to refuse it (a replay in a window keeps the live keyboard
   // out). One tap at a time; an empty function removes it.
   using Tap = std::function<bool(std::string_view key)>;
-  static void SetTap(Tap tap) { tap_ = std::move(tap); }
-  static bool HasTap() { return static_cast<bool>(tap_); }
+  static void SetTap(Tap tap);
+  static bool HasTap();
   static std::size_t listenerCount();
   // Puts a press of the named key into SDL's event queue, as the keyboard would (tests, replays); false
   // when SDL knows no key of that name or has no event queue.
   static bool PushToEventQueue(std::string_view key, bool repeat = false);
 
  private:
-  struct Entry {
-    ListenerId id;
-    Listener fn;
-    bool removed;
-  };
-  static void InstallWatch();
-  static inline std::vector<Entry> listeners_;
-  static inline ListenerId nextId_ = 1;
-  static inline int raising_ = 0;
-  static inline bool watching_ = false;
-  static inline Tap tap_;
+  struct State;
 };
 
 }  // namespace engine

@@ -141,6 +141,9 @@ int Window::height() const {
 }
 
 void Window::RefreshScreen() {
+  // The screen belongs to an engine run: with none, the run this window is attached to later learns it
+  // at Attach.
+  if (!Engine::TryCurrent()) return;
   int w = width(), h = height();
   if (w > 0 && h > 0) Screen::SetSize(w, h);
   float ddpi = 0.f;
@@ -303,6 +306,7 @@ void Window::Present() {
 void Window::Attach(Engine& engine) {
   Detach();
   engine_ = &engine;
+  RefreshScreen();
   pollHook_ = engine.AddHook(FrameStage::PlatformEvents, hook_order::kPlatformEvents, [this] { PollEvents(); });
   presentHook_ = engine.AddHook(FrameStage::Render, hook_order::kPresent, [this] {
     if (!options_.offscreen) Present();

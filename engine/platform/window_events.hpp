@@ -6,6 +6,11 @@
 //
 // Listeners run synchronously in subscription order; subscribing or unsubscribing inside a notification
 // is safe (a listener added during a notification first hears the next event).
+//
+// The listeners belong to the engine run (RunState): a run starts with none, and what is still
+// subscribed when it ends goes with it. Between runs Subscribe throws std::logic_error, Raise tells
+// nobody and Unsubscribe has nothing to do. Ids are unique in the process, so one kept from an earlier
+// run never names a listener of a later one.
 
 #include <cstdint>
 #include <functional>
@@ -41,14 +46,7 @@ class WindowEvents {
   static void RequestQuit(Engine& engine, std::string_view reason);
 
  private:
-  struct Entry {
-    ListenerId id;
-    Listener fn;
-    bool removed;
-  };
-  static inline std::vector<Entry> listeners_;
-  static inline ListenerId nextId_ = 1;
-  static inline int raising_ = 0;
+  struct State;
 };
 
 }  // namespace engine

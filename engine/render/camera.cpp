@@ -131,8 +131,7 @@ void Camera::VisitFields(FieldVisitor& v) {
 }
 
 void Camera::OnEnable() {
-  static std::uint64_t order = 0;
-  enableOrder_ = ++order;
+  enableOrder_ = RenderRegistry::NextCameraEnableOrder();
   RenderRegistry::Add(this);
 }
 void Camera::OnDisable() { RenderRegistry::Remove(this); }

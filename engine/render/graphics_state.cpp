@@ -117,7 +117,8 @@ void GraphicsState::ApplyMaterial(const Material& m, BuiltinProgram program) {
   Vec2 s = m.GetTextureScale("_MainTex"), o = m.GetTextureOffset("_MainTex");
   prog.Set(Uniform::MainTexST, Vec4(s, o));
   if (program == BuiltinProgram::Lit) {
-    prog.Set(Uniform::Blend, m.GetFloat("_Blend"));
+    for (const ShaderLibrary::HookFloat& f : shaders_.litFloats())
+      if (f.location >= 0) glUniform1f(f.location, m.GetFloat(f.property));
     prog.Set(Uniform::Unlit, m.shader() == "Unlit" ? 1 : 0);
     prog.Set(Uniform::OutlineColor, m.HasColor("_OutlineColor") ? m.GetColor("_OutlineColor")
                                                                   : Color(1.f, 0.82f, 0.25f, 1.f));

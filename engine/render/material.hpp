@@ -3,8 +3,8 @@
 // textures with scale and offset. Shared by every renderer that uses it (recolouring a shared material
 // changes all of them); Renderer::material() hands a renderer its own copy instead.
 //
-// Shaders: "Standard" (lit; "_Outline" draws a visible outline of that width, "_Blend" blends toward a
-// cocoon-white look), "Unlit", "Line" (textures "_MainTex" and "_Noise"), "Particle", "Sprite", "UI",
+// Shaders: "Standard" (lit; "_Outline" draws a visible outline of that width; the floats the run's
+// LitSurfaceHook reads), "Unlit", "Line" (textures "_MainTex" and "_Noise"), "Particle", "Sprite", "UI",
 // "UI/Blur" (blurs what is behind the image; "_Size" is the strength).
 //
 // As content, `*.material.json`:

@@ -1,7 +1,7 @@
 #pragma once
 // Draws a mesh with its transform and a lit (or unlit) material. The "_Outline" float draws an outline
 // of that width (in hundredths of a metre: 2 is 2 cm; times "_OutlineScale" when the material has one) in
-// "_OutlineColor"; "_Blend" turns the surface toward a cocoon-white look (0 none, 1 full).
+// "_OutlineColor"; the run's LitSurfaceHook may read more of its floats.
 
 #include <memory>
 #include <string_view>

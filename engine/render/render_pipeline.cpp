@@ -113,10 +113,10 @@ void RenderPipeline::RenderCamera(const Camera& camera) {
     pass.lightDirection = light->direction();
     pass.lightColor = Vec3(light->color()) * light->intensity();
   }
-  pass.ambient = Vec3(RenderSettings::ambientLight);
-  pass.fogColor = RenderSettings::fogColor;
-  pass.fogParams = Vec3(RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
-                        RenderSettings::fog ? 1.f : 0.f);
+  const RenderSettings& environment = RenderSettings::Current();
+  pass.ambient = Vec3(environment.ambientLight);
+  pass.fogColor = environment.fogColor;
+  pass.fogParams = Vec3(environment.fogStartDistance, environment.fogEndDistance, environment.fog ? 1.f : 0.f);
   state_.BeginPass(pass);
 
   const std::uint32_t mask = camera.cullingMask();

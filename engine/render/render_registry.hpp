@@ -1,8 +1,10 @@
 #pragma once
 // What there is to draw: the enabled cameras, lights and renderers, kept as they enable and disable, so
 // that a frame never walks the scene. Entries are borrowed (a component leaves on disable, which always
-// runs before its destruction).
+// runs before its destruction). The lists belong to the engine run (RunState): each run starts empty,
+// and between runs they read empty.
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -20,15 +22,16 @@ class RenderRegistry {
   static void Add(Renderer* r);
   static void Remove(Renderer* r);
 
-  static const std::vector<Camera*>& cameras() { return cameras_; }
-  static const std::vector<Light*>& lights() { return lights_; }
+  static const std::vector<Camera*>& cameras();
+  static const std::vector<Light*>& lights();
   // In order of enabling (removal keeps the order).
-  static const std::vector<Renderer*>& renderers() { return renderers_; }
+  static const std::vector<Renderer*>& renderers();
+
+  // Counts camera enablings in this run (1, 2, ...): the order that breaks depth ties.
+  static std::uint64_t NextCameraEnableOrder();
 
  private:
-  static inline std::vector<Camera*> cameras_;
-  static inline std::vector<Light*> lights_;
-  static inline std::vector<Renderer*> renderers_;
+  struct State;
 };
 
 }  // namespace engine

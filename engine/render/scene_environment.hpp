@@ -15,11 +15,12 @@ class SceneEnvironment final : public Behaviour {
   void OnCreate() override { Apply(); }
   void OnDestroy() override { RenderSettings::Reset(); }
   void Apply() const {
-    RenderSettings::ambientLight = ambient_;
-    RenderSettings::fog = fog_;
-    RenderSettings::fogColor = fogColor_;
-    RenderSettings::fogStartDistance = fogStart_;
-    RenderSettings::fogEndDistance = fogEnd_;
+    RenderSettings& env = RenderSettings::Current();
+    env.ambientLight = ambient_;
+    env.fog = fog_;
+    env.fogColor = fogColor_;
+    env.fogStartDistance = fogStart_;
+    env.fogEndDistance = fogEnd_;
   }
   void VisitFields(FieldVisitor& v) override {
     v.Field("ambientLight", ambient_);

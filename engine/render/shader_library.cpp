@@ -1,5 +1,7 @@
 #include "engine/render/shader_library.hpp"
 
+#include "engine/render/lit_surface_hook.hpp"
+
 namespace engine {
 
 namespace {
@@ -26,7 +28,8 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(
+// The lit fragment: its head (inputs and helpers), the surface hook (LitSurfaceHook), its main.
+constexpr const char* kLitFragmentHead = R"(
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_world;
@@ -36,7 +39,6 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform sampler2D u_mainTex;
 uniform vec4 u_mainTexST;
-uniform float u_blend;
 uniform int u_outlinePass;
 uniform vec4 u_outlineColor;
 uniform int u_unlit;
@@ -49,6 +51,9 @@ float FogAmount() {
   float d = length(v_world - u_cameraPos);
   return clamp((d - u_fogParams.x) / max(u_fogParams.y - u_fogParams.x, 0.001), 0.0, 1.0);
 }
+)";
+
+constexpr const char* kLitFragmentMain = R"(
 void main() {
   if (u_outlinePass != 0) {
     o_color = vec4(mix(u_outlineColor.rgb, u_fogColor.rgb, FogAmount()), u_outlineColor.a);
@@ -58,11 +63,7 @@ void main() {
   vec3 n = normalize(v_normal);
   float ndl = dot(n, -u_lightDir);
   vec3 color = u_unlit != 0 ? albedo.rgb : albedo.rgb * (u_ambient + u_lightColor * max(ndl, 0.0));
-  // Cocoon: silky white with soft wrapped light and fine strands, so the shape still reads.
-  float wrap = ndl * 0.5 + 0.5;
-  float strands = 0.9 + 0.1 * sin(v_world.y * 60.0 + sin(v_world.x * 23.0 + v_world.z * 17.0) * 3.0);
-  vec3 cocoon = vec3(0.97, 0.96, 0.92) * (0.6 + 0.4 * wrap) * strands;
-  color = mix(color, cocoon, clamp(u_blend, 0.0, 1.0));
+  color = LitSurface(color, n, ndl, v_world);
   o_color = vec4(mix(color, u_fogColor.rgb, FogAmount()), albedo.a);
 }
 )";
@@ -164,9 +165,9 @@ std::string_view ShaderLibrary::VertexSource(BuiltinProgram p) {
   }
 }
 
-std::string_view ShaderLibrary::FragmentSource(BuiltinProgram p) {
+std::string ShaderLibrary::FragmentSource(BuiltinProgram p) {
   switch (p) {
-    case BuiltinProgram::Lit: return kLitFragment;
+    case BuiltinProgram::Lit: return std::string(kLitFragmentHead) + LitSurfaceHook::Current().glsl + kLitFragmentMain;
     case BuiltinProgram::Colored: return kColoredFragment;
     case BuiltinProgram::BlurPass: return kBlurPassFragment;
     default: return kBlurredFragment;
@@ -178,6 +179,12 @@ const ShaderProgram& ShaderLibrary::Get(BuiltinProgram p) {
   if (!slot) {
     static constexpr const char* names[] = {"Lit", "Colored", "BlurPass", "Blurred"};
     slot = std::make_unique<ShaderProgram>(names[static_cast<int>(p)], VertexSource(p), FragmentSource(p));
+    if (p == BuiltinProgram::Lit) {
+      // Where the hook's floats go, in the order of LitSurfaceHook::Current().floats.
+      litFloats_.clear();
+      for (const LitSurfaceHook::Float& f : LitSurfaceHook::Current().floats)
+        litFloats_.push_back({f.property, slot->LocationOf(f.uniform)});
+    }
   }
   return *slot;
 }

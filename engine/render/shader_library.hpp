@@ -2,14 +2,17 @@
 // The built-in programs, compiled on first use in the current context. One source each, in the dialect
 // shared by GLSL 330 core and GLSL ES 300.
 //
-//   Lit       meshes: one directional light + ambient, fog, outline pass, cocoon blend   (Standard, Unlit)
+//   Lit       meshes: one directional light + ambient, fog, outline pass, the run's LitSurfaceHook
+//             (Standard, Unlit)
 //   Colored   vertex-coloured geometry with a main and a noise texture   (Line, Particle, Sprite, UI)
 //   BlurPass  one direction of a separable Gaussian over a full-screen triangle
 //   Blurred   a UI quad showing the blurred copy of what is behind it   (UI/Blur)
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/shader_program.hpp"
 
@@ -26,9 +29,19 @@ class ShaderLibrary {
   void CompileAll();
 
   static std::string_view VertexSource(BuiltinProgram p);
-  static std::string_view FragmentSource(BuiltinProgram p);
+  // Lit: with the current run's LitSurfaceHook.
+  static std::string FragmentSource(BuiltinProgram p);
+
+  // The lit program's hook floats: each material property and the uniform location it fills (-1 when
+  // the program does not use it). Valid once Get(BuiltinProgram::Lit) has compiled the program.
+  struct HookFloat {
+    std::string property;
+    int location;
+  };
+  const std::vector<HookFloat>& litFloats() const { return litFloats_; }
 
  private:
+  std::vector<HookFloat> litFloats_;
   std::array<std::unique_ptr<ShaderProgram>, static_cast<int>(BuiltinProgram::Count)> programs_;
 };
 

@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 constexpr const char* kUniformNames[] = {
     "u_model",  "u_viewProj", "u_normalMatrix", "u_color",     "u_lightDir",    "u_lightColor",
-    "u_ambient", "u_mainTex", "u_mainTexST",    "u_noiseTex",  "u_noiseST",     "u_blend",
+    "u_ambient", "u_mainTex", "u_mainTexST",    "u_noiseTex",  "u_noiseST",
     "u_extrude", "u_outlinePass", "u_outlineColor", "u_fogColor", "u_fogParams", "u_cameraPos",
     "u_direction", "u_radius", "u_screenSize",  "u_unlit",     "u_useNoise",
 };
@@ -88,6 +88,10 @@ ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSourc
 }
 
 void ShaderProgram::Use() const { glUseProgram(program_.id()); }
+
+int ShaderProgram::LocationOf(const std::string& uniform) const {
+  return glGetUniformLocation(program_.id(), uniform.c_str());
+}
 
 void ShaderProgram::Set(Uniform u, float v) const {
   if (int l = Location(u); l >= 0) glUniform1f(l, v);

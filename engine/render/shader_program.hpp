@@ -26,7 +26,6 @@ enum class Uniform : int {
   MainTexST,
   NoiseTex,
   NoiseST,
-  Blend,
   Extrude,
   OutlinePass,
   OutlineColor,
@@ -58,6 +57,8 @@ class ShaderProgram {
   void Use() const;
   int Location(Uniform u) const { return locations_[static_cast<int>(u)]; }
   bool Has(Uniform u) const { return Location(u) >= 0; }
+  // A uniform outside the shared table (a hook's own), looked up by name; -1 when the program has none.
+  int LocationOf(const std::string& uniform) const;
 
   void Set(Uniform u, float v) const;
   void Set(Uniform u, int v) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/run_state.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/ui/canvas_scaler.hpp"
@@ -15,9 +16,14 @@ RectTransform& EnsureRectTransform(SceneObject& object) {
   return static_cast<RectTransform&>(object.ReplaceTransform(std::make_unique<RectTransform>()));
 }
 
+struct Canvas::Enabled {
+  std::vector<Canvas*> canvases;
+  std::uint64_t enablings = 0;
+};
+
 std::vector<Canvas*> Canvas::rootCanvases() {
   std::vector<Canvas*> out;
-  for (Canvas* c : enabled_)
+  for (Canvas* c : RunState<Enabled>::Read().canvases)
     if (c->isRootCanvas()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
@@ -78,12 +84,15 @@ void Canvas::CollectGraphics(std::vector<Graphic*>& out) const { Collect(gameObj
 void Canvas::OnCreate() { EnsureRectTransform(gameObject()); }
 
 void Canvas::OnEnable() {
-  static std::uint64_t order = 0;
-  enableOrder_ = ++order;
-  if (std::find(enabled_.begin(), enabled_.end(), this) == enabled_.end()) enabled_.push_back(this);
+  Enabled& enabled = RunState<Enabled>::Get();
+  enableOrder_ = ++enabled.enablings;
+  if (std::find(enabled.canvases.begin(), enabled.canvases.end(), this) == enabled.canvases.end())
+    enabled.canvases.push_back(this);
 }
 
-void Canvas::OnDisable() { std::erase(enabled_, this); }
+void Canvas::OnDisable() {
+  if (Enabled* enabled = RunState<Enabled>::Find()) std::erase(enabled->canvases, this);
+}
 
 void Canvas::VisitFields(FieldVisitor& v) {
   Behaviour::VisitFields(v);

@@ -5,6 +5,7 @@
 //
 // Drawing and pointer order: canvases by ascending sortingOrder (then order of enabling); inside a canvas,
 // depth-first in sibling order, so later siblings draw over earlier ones and receive pointers first.
+// The enabled canvases (and the count of enablings) belong to the engine run (RunState).
 
 #include <vector>
 
@@ -45,7 +46,7 @@ class Canvas : public Behaviour {
  private:
   int sortingOrder_ = 0;
   std::uint64_t enableOrder_ = 0;
-  static inline std::vector<Canvas*> enabled_;
+  struct Enabled;
 };
 
 // Gives an object a rect transform if it has a plain one (keeps its local placement).

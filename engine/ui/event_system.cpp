@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
+#include "engine/core/run_state.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ui/canvas.hpp"
@@ -60,17 +61,24 @@ void Execute(SceneObject* target, F&& call) {
 
 }  // namespace
 
-EventSystem* EventSystem::current() { return enabled_.empty() ? nullptr : enabled_.back(); }
+struct EventSystem::Enabled {
+  std::vector<EventSystem*> systems;
+};
+
+EventSystem* EventSystem::current() {
+  const std::vector<EventSystem*>& systems = RunState<Enabled>::Read().systems;
+  return systems.empty() ? nullptr : systems.back();
+}
 
 void EventSystem::OnEnable() {
-  enabled_.push_back(this);
+  RunState<Enabled>::Get().systems.push_back(this);
   hook_ = Engine::Current().AddHook(FrameStage::Input, hook_order::kPointerEvents, [this] {
     if (current() == this) Process();
   });
 }
 
 void EventSystem::OnDisable() {
-  std::erase(enabled_, this);
+  if (Enabled* enabled = RunState<Enabled>::Find()) std::erase(enabled->systems, this);
   if (Engine* e = Engine::TryCurrent()) e->RemoveHook(hook_);
   hook_ = 0;
   pointers_.clear();

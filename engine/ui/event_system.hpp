@@ -64,7 +64,8 @@ class EventSystem : public Behaviour {
   int dragThreshold_ = 10;
   std::vector<std::shared_ptr<PointerState>> pointers_;
   Engine::HookId hook_ = 0;
-  static inline std::vector<EventSystem*> enabled_;
+  // The enabled systems of the engine run (RunState), oldest first.
+  struct Enabled;
 };
 
 }  // namespace engine

@@ -84,7 +84,7 @@ engine::Task<> AppCore::StartSequence(engine::Ref<AppCore> self) {
   step("every manager registered");
   co_await corvane::ESystems::AllSystemsInitialization();
   step("every system initialised");
-  if (AppParameters::LoadLevelInMenu) {
+  if (AppParameters::LoadLevelInMenu()) {
     MWorld* world = co_await corvane::Managers::ResolveAsync<MWorld>();
     if (world) {
       co_await world->LoadLevel();

@@ -10,6 +10,7 @@
 #include "engine/content/scene_loader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
+#include "engine/platform/app_settings.hpp"
 #include "engine/platform/haptics.hpp"
 #include "engine/platform/preference_auto_save.hpp"
 #include "engine/platform/preference_store.hpp"
@@ -27,7 +28,9 @@
 #include "framework/modules/data/preferences.hpp"
 #include "game/app_core/app_core.hpp"
 #include "game/app_core/app_loader.hpp"
+#include "game/app_core/cocoon_surface.hpp"
 #include "game/audio/clip_synthesis.hpp"
+#include "game/debug/enemy_debug_view.hpp"
 
 namespace game {
 
@@ -63,6 +66,9 @@ GameApp::GameApp(const GameOptions& options) : options_(options) {
   engine::EngineOptions eo;
   eo.simulatedClock = options_.headless || options_.simulatedClock;
   engine_ = std::make_unique<engine::Engine>(eo);
+  engine::AppSettings::Current().SetNetworkProbe(options_.networkProbe);
+  InstallCocoonSurface();
+  EnemyDebugView::ShowAtStart(options_.showEnemyDebugView);
   // The music is made after the menu shows, over frames, and kept beside the saved progress.
   ClipSynthesisOptions synthesis;
   if (!dataDir.empty()) synthesis.cacheDirectory = dataDir / "clip-cache";

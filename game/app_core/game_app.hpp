@@ -43,6 +43,11 @@ struct GameOptions {
   std::string dataDir;
   std::optional<std::uint64_t> seed;
   std::string logFile;
+  // The run's connectivity probe (engine::AppSettings::SetNetworkProbe): "" leaves the monitor its own
+  // address, "off" sends nothing. Applied as the engine starts, before anything can probe.
+  std::string networkProbe;
+  // The enemies' debug view starts shown (the --debug-ai flag).
+  bool showEnemyDebugView = false;
   // Starting scene (the loading screen, which loads the game scene).
   std::string firstScene = "Loading";
   // Called once the preference store is in place, before anything reads it (a recording notes the

@@ -22,7 +22,7 @@ engine::Task<> GameScreens::Bind() {
   MGame* game = co_await container->ResolveAsync<MGame>(std::numeric_limits<float>::infinity());
   if (!game) co_return;
   RoundScreens screens;
-  screens.levelBuiltInMenu = [] { return AppParameters::LoadLevelInMenu; };
+  screens.levelBuiltInMenu = [] { return AppParameters::LoadLevelInMenu(); };
   screens.openGameplayWindow = [] { return corvane::UIM::OpenWindow<UIWGameplay>(); };
   screens.openRoundEndWindow = [](bool victory) -> engine::Task<> {
     UIWRoundEnd* window = co_await corvane::UIM::ResolveUIEntityAsync<UIWRoundEnd>();

@@ -13,7 +13,7 @@
 namespace game {
 
 engine::Task<> OpenMainMenuOperation::Run() {
-  if (!AppParameters::LoadLevelInMenu) {
+  if (!AppParameters::LoadLevelInMenu()) {
     // The played level stays until the next round is launched.
     co_await corvane::UIM::OpenWindow<UIWMain>();
     co_return;

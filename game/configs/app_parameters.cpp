@@ -1,4 +1,16 @@
 #include "game/configs/app_parameters.hpp"
 
-// The class lives in its header; this file gives it a translation unit of its own, so that its type
-// registers whatever else is linked.
+#include "engine/core/run_state.hpp"
+
+namespace game {
+
+namespace {
+struct Switches {
+  bool loadLevelInMenu = false;
+};
+}  // namespace
+
+bool AppParameters::LoadLevelInMenu() { return engine::RunState<Switches>::Read().loadLevelInMenu; }
+void AppParameters::SetLoadLevelInMenu(bool on) { engine::RunState<Switches>::Get().loadLevelInMenu = on; }
+
+}  // namespace game

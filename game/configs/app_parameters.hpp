@@ -12,10 +12,12 @@ class AppParameters final : public corvane::MBWithLog {
 
  public:
   // Copied from the scene's value when its object is created; read by the start sequence, the main
-  // window, the round launch and the return to the menu.
-  static inline bool LoadLevelInMenu = false;
+  // window, the round launch and the return to the menu. The switch belongs to the engine run: each run
+  // starts with it off (false between runs, where setting it throws std::logic_error).
+  static bool LoadLevelInMenu();
+  static void SetLoadLevelInMenu(bool on);
 
-  void OnCreate() override { LoadLevelInMenu = _loadLevelInMenu; }
+  void OnCreate() override { SetLoadLevelInMenu(_loadLevelInMenu); }
   void VisitFields(engine::FieldVisitor& v) override { v.Field("_loadLevelInMenu", _loadLevelInMenu); }
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/core/run_state.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/camera.hpp"
@@ -49,7 +50,15 @@ void SetLine(engine::LineRenderer& line, const std::vector<engine::Vec3>& points
 
 }  // namespace
 
-void EnemyDebugView::OnCreate() { shown_ = showAtStart_; }
+namespace {
+struct StartShown {
+  bool shown = false;
+};
+}  // namespace
+
+void EnemyDebugView::ShowAtStart(bool shown) { engine::RunState<StartShown>::Get().shown = shown; }
+
+void EnemyDebugView::OnCreate() { shown_ = engine::RunState<StartShown>::Read().shown; }
 
 void EnemyDebugView::OnEnable() {
   engine::Ref<EnemyDebugView> self(this);

@@ -31,8 +31,9 @@ class EnemyDebugView final : public engine::Behaviour {
   // Metres above the enemy's root where its label sits.
   static constexpr float LABEL_HEIGHT = 2.6f;
 
-  // Every view created from now on starts shown (the --debug-ai flag).
-  static void ShowAtStart(bool shown) { showAtStart_ = shown; }
+  // Every view created from now on in this engine run starts shown (the --debug-ai flag); each run
+  // starts with it off. Throws std::logic_error when there is no engine.
+  static void ShowAtStart(bool shown);
 
   bool shown() const { return shown_; }
   void SetShown(bool shown);
@@ -60,7 +61,6 @@ class EnemyDebugView final : public engine::Behaviour {
   void Draw(std::size_t index, const CEnemy& enemy);
   void HideFrom(std::size_t index);
 
-  static inline bool showAtStart_ = false;
   bool shown_ = false;
   engine::KeyPresses::ListenerId keyListener_ = 0;
   std::vector<EnemyMarks> marks_;

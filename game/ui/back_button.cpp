@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/run_state.hpp"
 #include "engine/platform/key_presses.hpp"
 
 namespace game {
@@ -14,19 +15,22 @@ struct Entry {
   BackButton::Handler handler;
 };
 
+// The listeners of the engine run (engine::RunState): a run starts with none.
 struct State {
   std::vector<Entry> handlers;
-  std::uint64_t nextId = 1;
   engine::KeyPresses::ListenerId keys = 0;
 };
 
-State& Shared() {
-  static State state;
-  return state;
+// Names a subscription, not a run: unique across runs, so that one disposed late never ends another's.
+std::uint64_t NextId() {
+  static std::uint64_t last = 0;
+  return ++last;
 }
 
 void Unsubscribe(std::uint64_t id) {
-  State& s = Shared();
+  State* found = engine::RunState<State>::Find();
+  if (!found) return;
+  State& s = *found;
   std::erase_if(s.handlers, [id](const Entry& e) { return e.id == id; });
   if (s.handlers.empty() && s.keys != 0) {
     engine::KeyPresses::Unsubscribe(s.keys);
@@ -42,8 +46,8 @@ bool BackButton::IsBackKey(std::string_view key) {
 
 engine::Disposable BackButton::Subscribe(Handler handler) {
   if (!handler) return {};
-  State& s = Shared();
-  const std::uint64_t id = s.nextId++;
+  State& s = engine::RunState<State>::Get();
+  const std::uint64_t id = NextId();
   s.handlers.push_back({id, std::move(handler)});
   if (s.keys == 0) {
     s.keys = engine::KeyPresses::Subscribe([](std::string_view key) {
@@ -55,9 +59,11 @@ engine::Disposable BackButton::Subscribe(Handler handler) {
 
 bool BackButton::Press() {
   // A copy: a handler may close a screen, which ends its own and others' subscriptions.
-  const std::vector<Entry> handlers = Shared().handlers;
+  State* s = engine::RunState<State>::Find();
+  if (!s) return false;
+  const std::vector<Entry> handlers = s->handlers;
   for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
-    const std::vector<Entry>& live = Shared().handlers;
+    const std::vector<Entry>& live = engine::RunState<State>::Read().handlers;
     const bool subscribed =
         std::any_of(live.begin(), live.end(), [&](const Entry& e) { return e.id == it->id; });
     if (subscribed && it->handler()) return true;
@@ -66,7 +72,7 @@ bool BackButton::Press() {
 }
 
 std::size_t BackButton::subscriberCount() {
-  return Shared().handlers.size();
+  return engine::RunState<State>::Read().handlers.size();
 }
 
 }  // namespace game

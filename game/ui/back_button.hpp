@@ -3,7 +3,9 @@
 // subscribe while they are shown, and a press goes to the latest subscriber first. A handler returns true
 // when it used the press, which then reaches nobody else; one that returns false passes it on.
 //
-// The keyboard is watched only while somebody listens. Main thread only.
+// The keyboard is watched only while somebody listens. The subscribers belong to the engine run: a run
+// starts with none, and between runs Subscribe throws std::logic_error and Press reaches nobody. Main
+// thread only.
 
 #include <functional>
 #include <string_view>

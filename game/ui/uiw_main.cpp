@@ -46,7 +46,7 @@ engine::Task<> UIWMain::OnCreation() {
 void UIWMain::OnShowBegin() {
   if (UIButton* play = _playButton.Get()) play->gameObject().SetActive(true);
   if (_blurMaterial) _blurMaterial->SetFloat(BLUR_PROPERTY, _bluredValue);
-  if (engine::SceneObject* blur = _blurObject.Get()) blur->SetActive(AppParameters::LoadLevelInMenu);
+  if (engine::SceneObject* blur = _blurObject.Get()) blur->SetActive(AppParameters::LoadLevelInMenu());
 }
 
 bool UIWMain::NoLevelToPlay() {
@@ -62,7 +62,7 @@ engine::Task<> UIWMain::LaunchRound() {
   engine::Ref<UIWMain> self(this);
   ShowtimeDisposables().Clear();
   if (UIButton* play = _playButton.Get()) play->gameObject().SetActive(false);
-  if (AppParameters::LoadLevelInMenu && NoLevelToPlay()) {
+  if (AppParameters::LoadLevelInMenu() && NoLevelToPlay()) {
     // The level behind the menu was refused or could not be built: build it again (its problems are
     // reported again) rather than start a round on nothing; without one the menu stays as it was.
     co_await corvane::Operations::Run<OpenMainMenuOperation>();
@@ -72,7 +72,7 @@ engine::Task<> UIWMain::LaunchRound() {
       co_return;
     }
   }
-  if (AppParameters::LoadLevelInMenu) {
+  if (AppParameters::LoadLevelInMenu()) {
     if (std::shared_ptr<engine::Material> material = _blurMaterial) {
       engine::Tween::To([material] { return material->GetFloat(BLUR_PROPERTY); },
                         [material](float size) { material->SetFloat(BLUR_PROPERTY, size); }, 0.f, BLUR_FADE)

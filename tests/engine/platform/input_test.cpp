@@ -7,10 +7,10 @@
 namespace engine {
 namespace {
 
+// The queue and the pointers down belong to the engine run: each test starts a fresh one.
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override { Input::Reset(); }
-  void TearDown() override { Input::Reset(); }
+  Engine engine_;
 };
 
 TEST_F(InputTest, DeltasComeFromThePointersLastPositionWhateverTheCallerSays) {
@@ -58,11 +58,7 @@ TEST_F(InputTest, AnUnreadQueueKeepsTheNewestEvents) {
   EXPECT_EQ(events.back().position.x, static_cast<float>(Input::kMaxQueued + 10));
 }
 
-class InputFramesTest : public testing::EngineTest {
- protected:
-  InputFramesTest() { Input::Reset(); }
-  ~InputFramesTest() override { Input::Reset(); }
-};
+using InputFramesTest = testing::EngineTest;
 
 TEST_F(InputFramesTest, EventsNobodyTookByTheNextFrameAreDroppedButPointersStayDown) {
   // Pushed between frames: the next frame's Input stage still takes them.
@@ -87,7 +83,7 @@ TEST_F(InputFramesTest, EventsNobodyTookByTheNextFrameAreDroppedButPointersStayD
   EXPECT_EQ(Input::pointerCount(), 0);
 }
 
-TEST_F(InputTest, EventsQueuedUnderAnEarlierEngineAreDropped) {
+TEST(InputRunsTest, EventsQueuedUnderAnEarlierEngineAreDropped) {
   {
     Engine earlier;
     earlier.RunFrames(5);

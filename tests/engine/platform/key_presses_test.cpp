@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.hpp"
+
 #include <string>
 #include <vector>
 
 namespace engine {
 namespace {
 
-TEST(KeyPressesTest, AKeyDownInSdlsQueueReachesListenersByNameAndRepeatsDoNot) {
+// The listeners belong to the engine run: each test starts a fresh one.
+class KeyPressesTest : public ::testing::Test {
+ protected:
+  Engine engine_;
+};
+
+TEST_F(KeyPressesTest, AKeyDownInSdlsQueueReachesListenersByNameAndRepeatsDoNot) {
   std::vector<std::string> heard;
   KeyPresses::ListenerId id = KeyPresses::Subscribe([&](std::string_view key) { heard.emplace_back(key); });
   ASSERT_TRUE(KeyPresses::PushToEventQueue("F3"));
@@ -22,7 +30,7 @@ TEST(KeyPressesTest, AKeyDownInSdlsQueueReachesListenersByNameAndRepeatsDoNot) {
   EXPECT_EQ(heard.size(), 2u);
 }
 
-TEST(KeyPressesTest, AListenerMayUnsubscribeItselfOrAddAnotherDuringAPress) {
+TEST_F(KeyPressesTest, AListenerMayUnsubscribeItselfOrAddAnotherDuringAPress) {
   std::vector<std::string> heard;
   KeyPresses::ListenerId self = 0;
   KeyPresses::ListenerId added = 0;

@@ -4,13 +4,15 @@
 
 #include <stdexcept>
 
+#include "engine/core/engine.hpp"
+
 namespace engine {
 namespace {
 
+// The screen belongs to the engine run: each test starts a fresh one.
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { Screen::Reset(); }
-  void TearDown() override { Screen::Reset(); }
+  Engine engine_;
 };
 
 TEST_F(ScreenTest, SafeAreaIsTheWholeScreenUntilSet) {

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.hpp"
+
 #include <vector>
 
 namespace engine {
 namespace {
 
-TEST(WindowEventsTest, ListenersMaySubscribeAndUnsubscribeWhileAnEventIsRaised) {
+// The listeners belong to the engine run: each test starts a fresh one.
+class WindowEventsTest : public ::testing::Test {
+ protected:
+  Engine engine_;
+};
+
+TEST_F(WindowEventsTest, ListenersMaySubscribeAndUnsubscribeWhileAnEventIsRaised) {
   std::vector<std::string> heard;
   WindowEvents::ListenerId second = 0, late = 0;
   auto first = WindowEvents::Subscribe([&](WindowEvent e) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/screen.hpp"
@@ -19,6 +20,7 @@ namespace engine {
 namespace {
 
 TEST(WindowTest, OffscreenWindowGivesAContextAndTheScreenItsSize) {
+  Engine engine;  // the screen and the pointers are a run's
   REQUIRE_GL_CONTEXT();
   Window* w = Window::Current();
   ASSERT_NE(w, nullptr);
@@ -47,6 +49,7 @@ std::array<std::uint8_t, 4> ClearAndReadCorner(const std::array<float, 3>& c) {
 }
 
 TEST(WindowTest, ResizingAnOffscreenWindowResizesWhatIsDrawn) {
+  Engine engine;  // the screen and the pointers are a run's
   REQUIRE_GL_CONTEXT();
   Window* w = Window::Current();
   const int w0 = w->width(), h0 = w->height();
@@ -87,6 +90,7 @@ void PushFinger(Uint32 type, SDL_FingerID finger) {
 }
 
 TEST(WindowTest, ARepeatedFingerDownStillEndsWithItsFingerUp) {
+  Engine engine;  // the screen and the pointers are a run's
   REQUIRE_GL_CONTEXT();
   Window* w = Window::Current();
   for (bool multiTouch : {true, false}) {

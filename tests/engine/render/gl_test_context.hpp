@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/engine.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/platform/window.hpp"
 
@@ -32,7 +33,8 @@ inline Window* SharedGlWindow(std::string* error = nullptr) {
     }
   }
   if (error) *error = failure;
-  if (window) Screen::SetSize(window->width(), window->height());
+  // The screen is the current run's: a test without an engine draws with no screen to size.
+  if (window && Engine::TryCurrent()) Screen::SetSize(window->width(), window->height());
   return window.get();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/line_renderer.hpp"
+#include "engine/render/lit_surface_hook.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_pipeline.hpp"
 #include "engine/render/render_settings.hpp"
@@ -26,7 +27,7 @@ class RenderEffectsTest : public testing::EngineTest {
   void SetUp() override {
     REQUIRE_GL_CONTEXT();
     RenderSettings::Reset();
-    RenderSettings::ambientLight = Color(1.f);  // flat lighting: colours read back as set
+    RenderSettings::Current().ambientLight = Color(1.f);  // flat lighting: colours read back as set
     pipeline_ = std::make_unique<RenderPipeline>();
     auto& cam = engine().CreateObject("Camera");
     cam.transform().SetPosition(Vec3(0, 0, -5));
@@ -81,30 +82,49 @@ TEST_F(RenderEffectsTest, OutlineScaleWidensTheOutlineOfItsMaterial) {
   EXPECT_EQ(PixelAt(cx + r + 2, cy), Color(1, 1, 0, 1));
 }
 
-TEST_F(RenderEffectsTest, BlendTurnsTheSurfaceTowardCocoonWhite) {
+// A game's surface hook changes the lit colour by the material floats it names; without one the
+// surface keeps its lit colour whatever floats the material has.
+TEST_F(RenderEffectsTest, TheSurfaceHookTurnsTheSurfaceByTheFloatsItNames) {
+  LitSurfaceHook hook;
+  hook.glsl = R"(
+uniform float u_whiten;
+vec3 LitSurface(vec3 color, vec3 normal, float ndl, vec3 world) { return mix(color, vec3(1.0), u_whiten); }
+)";
+  hook.floats = {{"_Whiten", "u_whiten"}};
+  LitSurfaceHook::Set(hook);
+  auto& s = Sphere(Color(0.2f, 0.2f, 0.8f, 1));
+  const int cx = Screen::width() / 2, cy = Screen::height() / 2;
+  pipeline_->RenderFrame();
+  const Color before = PixelAt(cx, cy);
+  s.material()->SetFloat("_Whiten", 1.f);
+  pipeline_->RenderFrame();
+  const Color after = PixelAt(cx, cy);
+  EXPECT_LT(before.r, 0.3f);
+  EXPECT_GT(after.r, 0.9f);
+  EXPECT_NEAR(after.r, after.b, 0.05f);  // white: no blue cast left
+}
+
+TEST_F(RenderEffectsTest, WithoutAHookTheSurfaceKeepsItsLitColour) {
   auto& s = Sphere(Color(0.2f, 0.2f, 0.8f, 1));
   const int cx = Screen::width() / 2, cy = Screen::height() / 2;
   pipeline_->RenderFrame();
   const Color before = PixelAt(cx, cy);
   s.material()->SetFloat("_Blend", 1.f);
   pipeline_->RenderFrame();
-  const Color after = PixelAt(cx, cy);
-  EXPECT_LT(before.r, 0.3f);
-  EXPECT_GT(after.r, 0.5f);
-  EXPECT_NEAR(after.r, after.b, 0.1f);  // near white: no blue cast left
+  EXPECT_EQ(PixelAt(cx, cy), before);
 }
 
 TEST_F(RenderEffectsTest, FogFadesFarSurfacesToTheFogColour) {
   auto& s = Sphere(Color(1, 0, 0, 1));
   s.transform().SetLocalScale(Vec3(8.f));
   s.transform().SetPosition(Vec3(0, 0, 40));
-  RenderSettings::fog = true;
-  RenderSettings::fogColor = Color(0, 1, 0, 1);
-  RenderSettings::fogStartDistance = 10.f;
-  RenderSettings::fogEndDistance = 20.f;
+  RenderSettings::Current().fog = true;
+  RenderSettings::Current().fogColor = Color(0, 1, 0, 1);
+  RenderSettings::Current().fogStartDistance = 10.f;
+  RenderSettings::Current().fogEndDistance = 20.f;
   pipeline_->RenderFrame();
   EXPECT_EQ(PixelAt(Screen::width() / 2, Screen::height() / 2), Color(0, 1, 0, 1));
-  RenderSettings::fogEndDistance = 200.f;
+  RenderSettings::Current().fogEndDistance = 200.f;
   pipeline_->RenderFrame();
   Color partial = PixelAt(Screen::width() / 2, Screen::height() / 2);
   EXPECT_GT(partial.r, 0.7f);

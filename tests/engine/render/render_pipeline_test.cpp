@@ -46,7 +46,7 @@ TEST_F(RenderPipelineTest, LitCubeShadesItsFacesAndLeavesTheBackgroundClear) {
   // Light travels along +Z (into the screen) and a little down: the face towards the camera is lit.
   lightObj.transform().SetForward(Vec3(0.f, -0.3f, 1.f));
   lightObj.AddComponent<Light>().SetColor(Color(1.f));
-  RenderSettings::ambientLight = Color(0.2f, 0.2f, 0.2f, 1.f);
+  RenderSettings::Current().ambientLight = Color(0.2f, 0.2f, 0.2f, 1.f);
   auto& cube = engine().CreateObject("Cube");
   auto& mr = cube.AddComponent<MeshRenderer>();
   mr.SetMesh(PrimitiveMesh::Box);

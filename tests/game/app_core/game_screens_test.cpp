@@ -15,10 +15,10 @@ using engine::LogLevel;
 
 class GameScreensTest : public ServicesTest {
  protected:
-  GameScreensTest() : previousSwitch_(game::AppParameters::LoadLevelInMenu) {
-    game::AppParameters::LoadLevelInMenu = true;
+  GameScreensTest() : previousSwitch_(game::AppParameters::LoadLevelInMenu()) {
+    game::AppParameters::SetLoadLevelInMenu(true);
   }
-  ~GameScreensTest() override { game::AppParameters::LoadLevelInMenu = previousSwitch_; }
+  ~GameScreensTest() override { game::AppParameters::SetLoadLevelInMenu(previousSwitch_); }
 
   std::vector<std::string> TimeOutLines() {
     std::vector<std::string> out;

@@ -34,7 +34,7 @@ class EnemyLookTest : public EnemyWorldTest {
     REQUIRE_GL_CONTEXT();
     EnemyWorldTest::SetUp();
     engine::RenderSettings::Reset();
-    engine::RenderSettings::ambientLight = Color(0.45f, 0.45f, 0.5f, 1.f);
+    engine::RenderSettings::Current().ambientLight = Color(0.45f, 0.45f, 0.5f, 1.f);
     pipeline_ = std::make_unique<engine::RenderPipeline>();
     engine::SceneObject& sun = engine().CreateObject("Sun");
     sun.transform().SetRotation(engine::math::Euler(50.f, -30.f, 0.f));

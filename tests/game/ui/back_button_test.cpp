@@ -5,15 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/platform/key_presses.hpp"
 
 namespace game {
 namespace {
 
+// The subscribers belong to the engine run: each test starts a fresh one.
+class BackButtonTest : public ::testing::Test {
+ protected:
+  engine::Engine engine_;
+};
+
 // The latest screen to listen hears a back press first; one that uses it stops it there, one that does
 // not passes it on. Escape and Android's back key count, other keys do not; nobody listening means
 // nobody watches the keyboard.
-TEST(BackButton, ThePressGoesToTheLatestListenerThatUsesIt) {
+TEST_F(BackButtonTest, ThePressGoesToTheLatestListenerThatUsesIt) {
   std::vector<std::string> heard;
   bool topUses = false;
   engine::Disposable first = BackButton::Subscribe([&] {
@@ -46,7 +53,7 @@ TEST(BackButton, ThePressGoesToTheLatestListenerThatUsesIt) {
 }
 
 // A screen that closes on the press ends the listening of screens below it: they do not hear it.
-TEST(BackButton, AListenerEndedDuringThePressIsNotCalled) {
+TEST_F(BackButtonTest, AListenerEndedDuringThePressIsNotCalled) {
   std::vector<std::string> heard;
   engine::Disposable below = BackButton::Subscribe([&] {
     heard.push_back("below");

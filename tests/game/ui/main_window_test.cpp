@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, WithTheLevelBehindTheMenuTheBlurFadesBeforeTheRoundAndIsB
 // Without a level behind the menu there is nothing to blur: the blur stays hidden and play goes straight
 // to launching the round, whose first step covers the screen to build the level.
 TEST_F(MainWindowTest, WithoutTheLevelBehindTheMenuPlayLaunchesAtOnce) {
-  game::AppParameters::LoadLevelInMenu = false;
+  game::AppParameters::SetLoadLevelInMenu(false);
   game::UIWMain& main = ShowMenu();
   EXPECT_FALSE(main.blurObject()->activeSelf());
   auto& ui = Registered<corvane::UIManager>();

@@ -45,7 +45,7 @@ class ScreensTest : public ServicesTest {
   static constexpr int kWidth = 540;
   static constexpr int kHeight = 960;
 
-  ScreensTest() : audio_(std::make_unique<engine::NullAudioBackend>()), levelInMenu_(game::AppParameters::LoadLevelInMenu) {
+  ScreensTest() : audio_(std::make_unique<engine::NullAudioBackend>()), levelInMenu_(game::AppParameters::LoadLevelInMenu()) {
     engine::Input::Reset();
     engine::Screen::SetSize(kWidth, kHeight);
     auto opener = std::make_unique<engine::RecordingUrlOpener>();
@@ -54,10 +54,10 @@ class ScreensTest : public ServicesTest {
     auto haptics = std::make_unique<engine::RecordingHaptics>(/*supportsPatterns=*/true, /*available=*/true);
     haptics_ = haptics.get();
     previousHaptics_ = engine::Haptics::Install(std::move(haptics));
-    game::AppParameters::LoadLevelInMenu = true;
+    game::AppParameters::SetLoadLevelInMenu(true);
   }
   ~ScreensTest() override {
-    game::AppParameters::LoadLevelInMenu = levelInMenu_;
+    game::AppParameters::SetLoadLevelInMenu(levelInMenu_);
     engine::Input::Reset();
     engine::Screen::Reset();
     engine::UrlOpener::Install(std::move(previousOpener_));
