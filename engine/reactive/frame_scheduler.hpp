@@ -44,6 +44,7 @@ class FrameScheduler {
   void Run(List list);
 
   std::vector<TargetPtr<Node>> lists_[5];
+  std::vector<TargetPtr<Node>> scratch_;  // Run's dead nodes, kept empty between walks
 };
 
 }  // namespace engine::detail
