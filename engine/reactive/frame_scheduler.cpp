@@ -8,8 +8,7 @@
 
 namespace engine::detail {
 namespace {
-// See task_scheduler.cpp: game time is a sum of float frame steps.
-constexpr double kTimeSlack = 1e-5;
+constexpr double kTimeSlack = FrameScheduler::kTimeSlack;
 
 double Now(FrameScheduler::Clock clock) {
   switch (clock) {
