@@ -46,22 +46,29 @@ class SubscriberList final : public DisposableTarget {
       DeliverFrom(slots_.data(), SlotsEnd(), args...);
       return;
     }
-    OutermostScope scope(*this);
     // No notification runs, so every slot is live and nothing waits to be settled: until a call raises
     // the dirty flag (any addition or disposal during the notification does), the walk tests nothing
     // per slot but that flag, which the end of the walk reads anyway; once it is raised the rest of the
-    // walk goes by the slots' own flags, out of line.
+    // walk goes by the slots' own flags, out of line. (A handler rather than a scope object: some
+    // builds kept the object on the stack, a store per dispatch.)
     Slot* s = slots_.data();
     Slot* const end = SlotsEnd();
     if (s == end) return;
-    do {
-      s->fn(args...);
-      ++s;
-      if (dirty_) [[unlikely]] {
-        DeliverRest(s, end, args...);
-        return;
-      }
-    } while (s != end);
+    notifying_ = 1;
+    try {
+      do {
+        s->fn(args...);
+        ++s;
+        if (dirty_) [[unlikely]] {
+          DeliverRest(s, end, args...);
+          break;
+        }
+      } while (s != end);
+    } catch (...) {
+      EndOutermost();
+      throw;
+    }
+    EndOutermost();
   }
 
   // Like Dispatch, but a nested DispatchLatest stops this one: the newer value has reached everyone,
@@ -127,23 +134,13 @@ class SubscriberList final : public DisposableTarget {
   // The rest of an outermost walk after something changed: kept out of the common walk's code.
   [[gnu::cold, gnu::noinline]] void DeliverRest(Slot* s, Slot* end, Args... args) { DeliverFrom(s, end, args...); }
 
-  // The outermost Dispatch's scope: marks the notification in progress and, when it ends (also on a
-  // throw), clears the mark and settles the list if anything changed meanwhile. It holds nothing but
-  // the list, so the common walk keeps it in a register.
-  class OutermostScope {
-   public:
-    explicit OutermostScope(SubscriberList& list) noexcept : list_(list) { list_.notifying_ = 1; }
-    ~OutermostScope() {
-      list_.notifying_ = 0;
-      if (list_.dirty_) [[unlikely]]
-        list_.Settle();
-    }
-    OutermostScope(const OutermostScope&) = delete;
-    OutermostScope& operator=(const OutermostScope&) = delete;
-
-   private:
-    SubscriberList& list_;
-  };
+  // The end of the outermost Dispatch (also on a throw): clears the mark and settles the list if
+  // anything changed meanwhile.
+  void EndOutermost() noexcept {
+    notifying_ = 0;
+    if (dirty_) [[unlikely]]
+      Settle();
+  }
 
   // Marks the notification in progress; settles the list when the outermost one ends, also on throw.
   // Only the outermost scope writes the flag back, and it writes a constant: back-to-back dispatches
