@@ -36,7 +36,7 @@ class CommandStream {
   // instead of being written to and read back from memory around every dispatch.
   using Arg = std::conditional_t<std::is_trivially_copyable_v<T> && sizeof(T) <= 2 * sizeof(void*), T, const T&>;
 
-  void Execute(Arg value) {
+  [[gnu::always_inline]] void Execute(Arg value) {
     if (list_) list_->Dispatch(value);
   }
   Disposable Subscribe(Handler fn) {
@@ -74,7 +74,7 @@ class CommandStream<void> {
     if (list_) list_->Close();
   }
 
-  void Execute() {
+  [[gnu::always_inline]] void Execute() {
     if (list_) list_->Dispatch();
   }
   Disposable Subscribe(Handler fn) {

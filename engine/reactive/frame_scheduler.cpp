@@ -8,8 +8,7 @@
 
 namespace engine::detail {
 namespace {
-// See task_scheduler.cpp: game time is a sum of float frame steps.
-constexpr double kTimeSlack = 1e-5;
+constexpr double kTimeSlack = FrameScheduler::kTimeSlack;
 
 double Now(FrameScheduler::Clock clock) {
   switch (clock) {
@@ -76,10 +75,11 @@ void FrameScheduler::Run(List which) {
   const int frame = Time::frameCount();
   bool finished = false;
   // Entries added by callbacks land past `count`. The list may grow while a callback runs, so each
-  // node is held by a local reference for the duration of its call.
+  // node that runs is held by a local reference for the duration of its call (one that is not due is
+  // only looked at).
   const std::size_t count = list.size();
   for (std::size_t i = 0; i < count; ++i) {
-    TargetPtr<Node> node = list[i];
+    Node* const node = list[i].get();
     if (!node->live) {
       finished = true;
       continue;
@@ -93,6 +93,7 @@ void FrameScheduler::Run(List which) {
         while (node->due <= now + kTimeSlack) node->due += e.period;
       }
     }
+    const TargetPtr<Node> hold(node);
     bool again = true;
     try {
       again = e.fn();
@@ -109,12 +110,20 @@ void FrameScheduler::Run(List which) {
   }
   if (!finished) return;
   // Dead nodes are moved out before they are released: releasing one may destroy a callable whose
-  // captures dispose other entries.
+  // captures dispose other entries (or add new ones). The live ones close up in place, and the scratch
+  // list keeps its capacity, so the frames of a steady rhythm of timers allocate nothing here.
   std::vector<TargetPtr<Node>> dead;
-  std::vector<TargetPtr<Node>> kept;
-  kept.reserve(list.size());
-  for (auto& n : list) (n->live ? kept : dead).push_back(std::move(n));
-  list = std::move(kept);
+  dead.swap(scratch_);
+  std::size_t kept = 0;
+  for (auto& n : list) {
+    if (n->live)
+      list[kept++] = std::move(n);
+    else
+      dead.push_back(std::move(n));
+  }
+  list.resize(kept);
+  dead.clear();
+  if (scratch_.capacity() < dead.capacity()) scratch_.swap(dead);
 }
 
 }  // namespace engine::detail

@@ -18,6 +18,8 @@ class FrameScheduler {
  public:
   enum class List { Timers, Update, FixedUpdate, LateUpdate, Routines };
   enum class Clock { None, Scaled, Real, Frames };
+  // See task_scheduler.cpp: game time is a sum of float frame steps, so a hair short of due counts.
+  static constexpr double kTimeSlack = 1e-5;
 
   struct Entry {
     List list = List::Timers;
@@ -44,6 +46,7 @@ class FrameScheduler {
   void Run(List list);
 
   std::vector<TargetPtr<Node>> lists_[5];
+  std::vector<TargetPtr<Node>> scratch_;  // Run's dead nodes, kept empty between walks
 };
 
 }  // namespace engine::detail

@@ -134,7 +134,8 @@ class Observable {
         std::uint64_t next = 0;
       };
       auto state = std::make_shared<State>();
-      auto post = [state, schedule](std::function<void()> deliver) {
+      // One callable per value, holding the delivery itself (not a wrapper of it).
+      auto post = [state, schedule](auto deliver) {
         const std::uint64_t key = state->next++;
         std::weak_ptr<State> weak = state;
         try {

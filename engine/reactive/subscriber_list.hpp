@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/reactive/disposable.hpp"
@@ -38,15 +39,36 @@ class SubscriberList final : public DisposableTarget {
     return Disposable(this, id);
   }
 
-  void Dispatch(Args... args) {
+  [[gnu::always_inline]] void Dispatch(Args... args) {
     // A nested dispatch (from a subscriber) leaves the flag and the settling to the outermost one: the
     // common, outermost one then keeps nothing live across the calls but the walk itself.
     if (notifying_) [[unlikely]] {
-      Deliver(args...);
+      DeliverFrom(slots_.data(), SlotsEnd(), args...);
       return;
     }
-    Scope scope(*this);
-    Deliver(args...);
+    // No notification runs, so every slot is live and nothing waits to be settled: until a call raises
+    // the dirty flag (any addition or disposal during the notification does), the walk tests nothing
+    // per slot but that flag, which the end of the walk reads anyway; once it is raised the rest of the
+    // walk goes by the slots' own flags, out of line. (A handler rather than a scope object: some
+    // builds kept the object on the stack, a store per dispatch.)
+    Slot* s = slots_.data();
+    Slot* const end = SlotsEnd();
+    if (s == end) return;
+    notifying_ = 1;
+    try {
+      do {
+        s->fn(args...);
+        ++s;
+        if (dirty_) [[unlikely]] {
+          DeliverRest(s, end, args...);
+          break;
+        }
+      } while (s != end);
+    } catch (...) {
+      EndOutermost();
+      throw;
+    }
+    EndOutermost();
   }
 
   // Like Dispatch, but a nested DispatchLatest stops this one: the newer value has reached everyone,
@@ -102,10 +124,22 @@ class SubscriberList final : public DisposableTarget {
     bool live;
   };
 
-  void Deliver(Args... args) {
-    // slots_ does not reallocate during a notification: additions wait in pending_.
-    for (Slot *s = slots_.data(), *end = s + slots_.size(); s != end; ++s)
+  // slots_ does not reallocate during a notification: additions wait in pending_. (From the end
+  // iterator rather than data() + size(), which some compilers turn into a division and a product.)
+  Slot* SlotsEnd() noexcept { return std::to_address(slots_.end()); }
+  void DeliverFrom(Slot* s, Slot* end, Args... args) {
+    for (; s != end; ++s)
       if (s->live) s->fn(args...);
+  }
+  // The rest of an outermost walk after something changed: kept out of the common walk's code.
+  [[gnu::cold, gnu::noinline]] void DeliverRest(Slot* s, Slot* end, Args... args) { DeliverFrom(s, end, args...); }
+
+  // The end of the outermost Dispatch (also on a throw): clears the mark and settles the list if
+  // anything changed meanwhile.
+  void EndOutermost() noexcept {
+    notifying_ = 0;
+    if (dirty_) [[unlikely]]
+      Settle();
   }
 
   // Marks the notification in progress; settles the list when the outermost one ends, also on throw.
@@ -115,10 +149,10 @@ class SubscriberList final : public DisposableTarget {
   // the call itself.)
   class Scope {
    public:
-    explicit Scope(SubscriberList& list) noexcept : list_(list), nested_(list.notifying_) { list_.notifying_ = true; }
+    explicit Scope(SubscriberList& list) noexcept : list_(list), nested_(list.notifying_ != 0) { list_.notifying_ = 1; }
     ~Scope() {
       if (nested_) return;
-      list_.notifying_ = false;
+      list_.notifying_ = 0;
       if (list_.dirty_) list_.Settle();
     }
     Scope(const Scope&) = delete;
@@ -146,7 +180,7 @@ class SubscriberList final : public DisposableTarget {
   }
 
   void Settle() noexcept {
-    dirty_ = false;
+    dirty_ = 0;
     if (refs() == 0) {
       delete this;
       return;
@@ -188,13 +222,15 @@ class SubscriberList final : public DisposableTarget {
   std::vector<Fn> graveyard_;
   std::uint64_t nextId_ = 1;
   std::uint64_t generation_ = 0;
-  bool Notifying() const noexcept { return notifying_; }
-  void MarkDirty() noexcept { dirty_ = true; }
+  bool Notifying() const noexcept { return notifying_ != 0; }
+  void MarkDirty() noexcept { dirty_ = 1; }
 
   // Whether a notification runs (nested ones included), and whether something waits to be settled
-  // once none does.
-  bool notifying_ = false;
-  bool dirty_ = false;
+  // once none does; outside a notification the second is always clear. Words, not bytes: each
+  // dispatch writes the first and reads both back at once, and byte-wide flags written and read back
+  // like that cost a third of a one-subscriber dispatch on the machines we measure on.
+  std::uint32_t notifying_ = 0;
+  std::uint32_t dirty_ = 0;
   bool closed_ = false;
 };
 

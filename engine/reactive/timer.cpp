@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/time.hpp"
 #include "engine/reactive/frame_scheduler.hpp"
 
 namespace engine {
@@ -54,5 +55,11 @@ Disposable Timer::EveryRealtime(double period, std::function<void()> fn) {
 Disposable Timer::AfterFrames(int frames, std::function<void()> fn) {
   return Once(FrameScheduler::Clock::Frames, frames < 1 ? 1 : frames, std::move(fn), "Timer::AfterFrames");
 }
+
+Disposable Timer::EveryFrame(std::function<void()> fn) {
+  return Repeat(FrameScheduler::Clock::Frames, 1.0, std::move(fn), "Timer::EveryFrame");
+}
+
+bool Timer::Reached(double due) { return !(Time::time() + FrameScheduler::kTimeSlack < due); }
 
 }  // namespace engine

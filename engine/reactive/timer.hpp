@@ -10,6 +10,11 @@
 //   Every(period), EveryRealtime      repeatedly, first one period after the start; at most one tick per
 //                                     frame, ticks missed by a long frame are dropped, the phase is kept
 //   AfterFrames(n)                    once, n frames later (n >= 1)
+//   EveryFrame                        every frame from the next one on
+//
+// Reached(due) is the test the scaled timers make: whether game time has come to `due` (a reading of
+// Time::time() plus a delay), with the slack they allow; for a value kept by hand that must come due in
+// the frame a timer started with it would.
 //
 // A callback that throws is logged ("Exception in timer: <what>"); a repeating timer keeps ticking.
 // Without an engine there is no frame loop to run a timer: std::logic_error. A period of zero or less
@@ -29,6 +34,8 @@ class Timer {
   static Disposable Every(double period, std::function<void()> fn);
   static Disposable EveryRealtime(double period, std::function<void()> fn);
   static Disposable AfterFrames(int frames, std::function<void()> fn);
+  static Disposable EveryFrame(std::function<void()> fn);
+  static bool Reached(double due);
 };
 
 }  // namespace engine

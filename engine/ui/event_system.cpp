@@ -1,6 +1,9 @@
 #include "engine/ui/event_system.hpp"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/run_state.hpp"
@@ -15,12 +18,25 @@ namespace engine {
 
 namespace {
 
+// dynamic_cast<To*>, with the classes it fails for remembered: whether it fails depends only on the
+// component's concrete class, and a failing cross-cast walks that class's whole hierarchy comparing type
+// names, on every component of every object a pointer event reaches. Few classes meet here.
+template <class To>
+To* As(Component& c) {
+  static std::vector<const std::type_info*> notTo;
+  const std::type_info* type = &typeid(c);
+  if (std::find(notTo.begin(), notTo.end(), type) != notTo.end()) return nullptr;
+  To* to = dynamic_cast<To*>(&c);
+  if (!to) notTo.push_back(type);
+  return to;
+}
+
 template <class I>
 bool HasHandler(const SceneObject& o) {
   for (int i = 0; i < o.componentCount(); ++i) {
     Component& c = o.GetComponentAt(i);
-    auto* b = dynamic_cast<Behaviour*>(&c);
-    if (dynamic_cast<I*>(&c) && (!b || b->isActiveAndEnabled())) return true;
+    auto* b = As<Behaviour>(c);
+    if (As<I>(c) && (!b || b->isActiveAndEnabled())) return true;
   }
   return false;
 }
@@ -40,19 +56,20 @@ void Execute(SceneObject* target, F&& call) {
   if (!target) return;
   Ref<SceneObject> ref(target);
   const int n = target->componentCount();
-  std::vector<Ref<Component>> handlers;
+  // With each handle, the interface found: it stays valid as long as the handle reads the component.
+  std::vector<std::pair<Ref<Component>, I*>> handlers;
   for (int i = 0; i < n; ++i) {
     Component& c = target->GetComponentAt(i);
-    if (dynamic_cast<I*>(&c)) handlers.emplace_back(&c);
+    if (I* h = As<I>(c)) handlers.emplace_back(Ref<Component>(&c), h);
   }
-  for (auto& h : handlers) {
+  for (auto& [h, handler] : handlers) {
     if (!ref || !ref->activeInHierarchy()) return;
     Component* c = h.Get();
     if (!c) continue;
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = As<Behaviour>(*c);
     if (b && !b->isActiveAndEnabled()) continue;
     try {
-      call(*dynamic_cast<I*>(c));
+      call(*handler);
     } catch (const std::exception& ex) {
       Log::Error(std::string("EventSystem: a pointer handler on '") + ref->GetName() + "' threw: " + ex.what());
     }

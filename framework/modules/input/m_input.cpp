@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/screen.hpp"
@@ -93,6 +94,8 @@ engine::Task<> MInput::ManagerInitialization() {
 
 void MInput::OnManagerDisable() {
   ++binding_;  // the bindings ended with LifetimeDisposables: an event in progress goes no further
+  lookBack_.clear();
+  lookBackHead_ = 0;
   _absenceOfPointerHorizontalMovementDisposable.Clear();
   _absenceOfPointerVerticalMovementDisposable.Clear();
   _absenceOfPointerMovementDisposable.Clear();
@@ -211,9 +214,28 @@ void MInput::BindSwipeInput() {
   swipePrevious_ = Vec2(0.f);
   _absenceOfPointerHorizontalMovementDisposable.Clear();
   _absenceOfPointerVerticalMovementDisposable.Clear();
-  LifetimeDisposables += lookBackPositions_.Delay(_pointerPositionTimeAgoTime).Subscribe([this](const Vec2& p) {
-    _pointerPositionTimeAgo = p;
-  });
+  lookBack_.clear();
+  lookBackHead_ = 0;
+  lookBackDelay_ = _pointerPositionTimeAgoTime;
+  LifetimeDisposables += engine::Timer::EveryFrame([this] { DeliverLookBack(); });
+}
+
+void MInput::DeliverLookBack() {
+  // The delay is one for all and game time never runs back, so they come due in the order they came.
+  const int frame = engine::Time::frameCount();
+  while (lookBackHead_ < lookBack_.size()) {
+    const LookBack& s = lookBack_[lookBackHead_];
+    if (frame <= s.frame || !engine::Timer::Reached(s.due)) break;
+    ++lookBackHead_;
+    _pointerPositionTimeAgo = s.position;
+  }
+  if (lookBackHead_ == lookBack_.size()) {
+    lookBack_.clear();
+    lookBackHead_ = 0;
+  } else if (lookBackHead_ >= 64 && lookBackHead_ * 2 >= lookBack_.size()) {
+    lookBack_.erase(lookBack_.begin(), lookBack_.begin() + static_cast<std::ptrdiff_t>(lookBackHead_));
+    lookBackHead_ = 0;
+  }
 }
 
 void MInput::SwipeDirectionDrag(const PointerSample& e) {
@@ -230,7 +252,14 @@ void MInput::SwipeDirectionDrag(const PointerSample& e) {
   swipePrevious_.y = p.y;
 }
 
-void MInput::SwipeLookBackDrag(const PointerSample& e) { lookBackPositions_.Execute(e.position); }
+void MInput::SwipeLookBackDrag(const PointerSample& e) {
+  if (std::isnan(lookBackDelay_)) {
+    // What a timer refuses: the value cannot arrive later.
+    engine::Log::Error("Delayed value dropped: seconds: not a number");
+    return;
+  }
+  lookBack_.push_back(LookBack{engine::Time::time() + lookBackDelay_, engine::Time::frameCount(), e.position});
+}
 
 void MInput::SwipeRecognitionDrag(const PointerSample& e) {
   _currentPointerPosition = e.position;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/core/fields.hpp"
 #include "engine/core/math.hpp"
@@ -140,8 +141,18 @@ class MInput final : public Manager<MInput> {
 
   // Changes whenever the bindings end (the manager is disabled): Dispatch checks it after each step.
   std::uint64_t binding_ = 0;
-  // Each drag position again, delivered the look-back time later into _pointerPositionTimeAgo.
-  engine::CommandStream<engine::Vec2> lookBackPositions_;
+  // Each drag position again, delivered the look-back time later into _pointerPositionTimeAgo: as a
+  // timer started with it would (same frame, same order), but one frame walk for all of them instead
+  // of a timer each. Oldest first from lookBackHead_; emptied when the bindings end.
+  struct LookBack {
+    double due;
+    int frame;  // of the drag event: it is not delivered in that frame
+    engine::Vec2 position;
+  };
+  void DeliverLookBack();
+  std::vector<LookBack> lookBack_;
+  std::size_t lookBackHead_ = 0;
+  double lookBackDelay_ = 0.0;  // the look-back time as bound
 
   int _horizontalSwipesCount = 0;
   int _verticalSwipesCount = 0;

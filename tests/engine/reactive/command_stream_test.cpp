@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,48 @@ TEST_F(CommandStreamTest, ThrowingSubscriberLeavesTheStreamUsable) {
   stream.Execute(2);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(stream.SubscriberCount(), 1u);
+}
+
+// Once a subscriber adds or disposes one, the rest of that walk goes by each slot's own state: the
+// later subscribers still hear the value, a disposed one does not, a new one only from the next value.
+TEST_F(CommandStreamTest, AChangeMidWalkStillReachesTheRemainingSubscribers) {
+  CommandStream<int> stream;
+  std::vector<std::string> calls;
+  Disposable added, d;
+  Disposable a = stream.Subscribe([&](int v) {
+    calls.push_back("a" + std::to_string(v));
+    if (added.IsEmpty()) added = stream.Subscribe([&](int x) { calls.push_back("x" + std::to_string(x)); });
+  });
+  Disposable b = stream.Subscribe([&](int v) {
+    calls.push_back("b" + std::to_string(v));
+    d.Dispose();
+  });
+  Disposable c = stream.Subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
+  d = stream.Subscribe([&](int v) { calls.push_back("d" + std::to_string(v)); });
+  stream.Execute(1);
+  stream.Execute(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1", "a2", "b2", "c2", "x2"}));
+  EXPECT_EQ(stream.SubscriberCount(), 4u);
+}
+
+TEST_F(CommandStreamTest, ThrowAfterAChangeMidWalkLeavesTheStreamSettled) {
+  // The throw comes from the part of the walk that runs after the change: the addition still joins.
+  CommandStream<int> stream;
+  std::vector<std::string> calls;
+  Disposable added;
+  Disposable a = stream.Subscribe([&](int v) {
+    calls.push_back("a" + std::to_string(v));
+    if (added.IsEmpty()) added = stream.Subscribe([&](int x) { calls.push_back("x" + std::to_string(x)); });
+  });
+  Disposable bad = stream.Subscribe([&](int v) {
+    if (v == 1) throw std::runtime_error("bad subscriber");
+    calls.push_back("bad" + std::to_string(v));
+  });
+  EXPECT_THROW(stream.Execute(1), std::runtime_error);
+  bad.Dispose();  // erased at once: no notification is left running
+  stream.Execute(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "a2", "x2"}));
+  EXPECT_EQ(stream.SubscriberCount(), 2u);
 }
 
 TEST_F(CommandStreamTest, SelfResubscribingSubscriberHearsEachValueOnce) {

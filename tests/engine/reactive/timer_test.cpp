@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/async/delay.hpp"
@@ -50,6 +51,29 @@ TEST_F(TimerTest, OneShotTimersFireOnceAfterTheirTime) {
     Frames(40);
     EXPECT_EQ(fired, (std::vector<int>{start + row.frame}));
   }
+}
+
+TEST_F(TimerTest, EveryFrameRunsFromTheNextFrameInTimerOrderAndReachedMatchesAScaledTimer) {
+  // A value kept by hand with Reached comes due in the very frame a timer started with it fires, and
+  // the per-frame callback runs in the timer walk in order of start.
+  std::vector<std::string> calls;
+  const double due = Time::time() + 0.5;
+  const int start = Time::frameCount();
+  int reachedAt = 0;
+  Disposable timer =
+      Timer::After(0.5, [&] { calls.push_back("timer " + std::to_string(Time::frameCount() - start)); });
+  Disposable every = Timer::EveryFrame([&] {
+    if (!reachedAt && Timer::Reached(due)) reachedAt = Time::frameCount() - start;
+    const int frame = Time::frameCount() - start;
+    if (frame <= 2 || frame == 30) calls.push_back("every " + std::to_string(frame));
+  });
+  EXPECT_TRUE(calls.empty()) << "never inside the call";
+  Frames(31);
+  EXPECT_EQ(calls, (std::vector<std::string>{"every 1", "every 2", "timer 30", "every 30"}));
+  EXPECT_EQ(reachedAt, 30);
+  every.Dispose();
+  Frames(2);
+  EXPECT_EQ(calls.size(), 4u);
 }
 
 TEST_F(TimerTest, ScaledTimersHoldAtTimeScaleZeroRealtimeOnesDoNot) {
