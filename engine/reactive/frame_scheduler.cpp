@@ -8,7 +8,6 @@
 
 namespace engine::detail {
 namespace {
-constexpr double kTimeSlack = FrameScheduler::kTimeSlack;
 
 double Now(FrameScheduler::Clock clock) {
   switch (clock) {
