@@ -104,8 +104,10 @@ std::string Soak::Summary() const {
                     std::to_string(n - wins) + " lost, " + std::to_string(levels.size()) + " of " +
                     std::to_string(levels_) + " levels; resident KB at rounds";
   std::string at, values;
+  int last = 0;
   for (int k : {1, 100, 500, 1000, n}) {
-    if (k < 1 || k > n || (k == n && k != 1 && (k == 100 || k == 500 || k == 1000))) continue;
+    if (k <= last || k > n) continue;
+    last = k;
     at += "/" + std::to_string(k);
     values += "/" + std::to_string(rounds_[static_cast<std::size_t>(k - 1)].rssKb);
   }
