@@ -31,6 +31,7 @@
 #include "game/app_core/cocoon_surface.hpp"
 #include "game/app_core/game_app.hpp"
 #include "game/app_core/input_session.hpp"
+#include "game/autoplay/soak.hpp"
 
 namespace {
 
@@ -45,6 +46,10 @@ void Usage() {
       "  --no-autoplay       headless without the bot\n"
       "  --lose              the bot loses its first round that allows it, with a grab a guard sees\n"
       "  --levels N          with the bot: quit once it has won N rounds (headless default time: 900 s)\n"
+      "  --soak N            with the bot: play N rounds in this process and check for leaks (resident\n"
+      "                      memory flat after the warm-up, each level's rounds starting with as many\n"
+      "                      scene objects); exit status 1 when the check fails\n"
+      "  --lose-every K      with --soak: the bot blunders every K rounds, so that rounds are lost too\n"
       "  --content DIR       content folder (default: the source tree's content/)\n"
       "  --data-dir DIR      where the saved progress lives (default: the per-user preference folder;\n"
       "                      'memory' keeps nothing)\n"
@@ -69,6 +74,8 @@ struct Options {
   bool lose = false;
   bool debugAi = false;
   int levels = 0;
+  int soak = 0;
+  int loseEvery = 0;
   bool demo = false;
   std::optional<std::string> screenshot;
   std::optional<double> seconds;
@@ -122,6 +129,12 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         if (!v) return false;
         o.levels = Number<int>(v);
         if (o.levels <= 0) throw std::invalid_argument(v);
+      } else if (!std::strcmp(a, "--soak") || !std::strcmp(a, "--lose-every")) {
+        const char* v = need(i, a);
+        if (!v) return false;
+        int& n = std::strcmp(a, "--soak") == 0 ? o.soak : o.loseEvery;
+        n = Number<int>(v);
+        if (n <= 0) throw std::invalid_argument(v);
       } else if (!std::strcmp(a, "--debug-ai")) {
         o.debugAi = true;
       } else if (!std::strcmp(a, "--demo")) {
@@ -196,10 +209,15 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
   }
   const char* conflict = !o.record.empty() && !o.replay.empty() ? "--record and --replay"
                          : !o.replay.empty() && o.autoplay.value_or(false) ? "--replay and --autoplay"
+                         : o.soak > 0 && (!o.replay.empty() || o.autoplay == false) ? "--soak and --replay or --no-autoplay"
                          : (!o.record.empty() || !o.replay.empty()) && o.demo ? "--record or --replay and --demo"
                                                                               : nullptr;
   if (conflict) {
     std::fprintf(stderr, "corvane-game: %s cannot be used together\n", conflict);
+    return false;
+  }
+  if (o.loseEvery > 0 && o.soak == 0) {
+    std::fprintf(stderr, "corvane-game: --lose-every needs --soak\n");
     return false;
   }
   return true;
@@ -353,19 +371,40 @@ int RunGame(const Options& o, bool headless) {
   if (session) session->Start(app);
   // Headless without a bot would only show the menu: the bot plays unless told not to (or a replay plays).
   std::unique_ptr<game::Autoplay> bot;
-  if (o.autoplay.value_or(headless && !replay)) {
+  std::unique_ptr<game::Soak> soak;
+  if (o.autoplay.value_or(headless && !replay) || o.soak > 0) {
     game::AutoplayOptions ao;
     ao.intent = o.lose ? game::Intent::Blunder : game::Intent::Stealth;
     ao.stopAfterWins = o.levels;
     bot = std::make_unique<game::Autoplay>(app.engine(), ao);
   }
+  if (o.soak > 0) {
+    game::SoakOptions so;
+    so.rounds = o.soak;
+    so.loseEvery = o.loseEvery;
+    soak = std::make_unique<game::Soak>(app.engine(), *bot, so);
+  }
   // A replay stops itself after the recording's last frame; winning a number of rounds takes longer than
-  // the default look at the game.
-  Run(app.engine(), o, headless && !replay ? (o.levels > 0 ? 900.0 : 20.0) : 0.0);
+  // the default look at the game. A soak stops after its last round; its time limit only ends one that
+  // got stuck (two minutes of game time a round is far more than any level takes).
+  const double headlessSeconds = o.soak > 0 ? 120.0 * o.soak : o.levels > 0 ? 900.0 : 20.0;
+  Run(app.engine(), o, headless && !replay ? headlessSeconds : 0.0);
   int code = app.ReportEnd();
   if (bot) {
     engine::Log::Info(bot->Summary());
-    if (o.levels > 0) std::printf("%s\n", bot->Summary().c_str());
+    if (o.levels > 0 || soak) std::printf("%s\n", bot->Summary().c_str());
+  }
+  if (soak) {
+    const std::string summary = soak->Summary();
+    engine::Log::Info(summary);
+    std::printf("%s\n", summary.c_str());
+    const game::SoakVerdict verdict = soak->Verdict();
+    if (!verdict.passed) {
+      std::fprintf(stderr, "corvane-game: soak failed: %s\n", verdict.reason.c_str());
+      if (code == 0) code = 1;
+    } else {
+      std::printf("Soak: passed\n");
+    }
   }
   if (session) {
     // On the standard output too: a release build logs nothing.

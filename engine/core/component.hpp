@@ -13,8 +13,12 @@ class Component : public Object {
   ENGINE_OBJECT(Component, Object)
 
  public:
-  Component() = default;
-  ~Component() override = default;
+  Component() { ++instances_; }
+  ~Component() override { --instances_; }
+
+  // Components in existence, on live or detached objects (transforms included): what a long run checks
+  // for leaks.
+  static int instanceCount() { return instances_; }
 
   SceneObject& gameObject() const { return *owner_; }
   // False while the component is not attached to a scene object yet (inside its constructor).
@@ -35,6 +39,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class Engine;
   friend class Behaviour;
+  static inline int instances_ = 0;
   SceneObject* owner_ = nullptr;
   bool destroyRequested_ = false;
   bool isBehaviour_ = false;

@@ -12,6 +12,7 @@
 namespace engine {
 
 SceneObject::SceneObject(std::string name, std::unique_ptr<Transform> transform) {
+  ++instances_;
   SetName(std::move(name));
   if (!transform) transform = std::make_unique<Transform>();
   transform_ = transform.get();
@@ -20,6 +21,7 @@ SceneObject::SceneObject(std::string name, std::unique_ptr<Transform> transform)
 }
 
 SceneObject::~SceneObject() {
+  --instances_;
   StructureChanged();
   // Children first, then components in reverse order of addition.
   children_.clear();

@@ -73,6 +73,9 @@ class SceneObject final : public Object {
   // Moves on whenever any object's component or child list changes (re-parenting included): adapters
   // that cache something derived from the hierarchy look again only when it differs.
   static std::uint64_t structureVersion() { return structureVersion_; }
+  // Scene objects in existence, live or detached (templates' hierarchies, pooled ones): what a long run
+  // checks for leaks.
+  static int instanceCount() { return instances_; }
 
   // Components.
   template <class T, class... Args>
@@ -117,6 +120,7 @@ class SceneObject final : public Object {
   // tell a handler changed the hierarchy under them.
   static void StructureChanged() { ++structureVersion_; }
   static inline std::uint64_t structureVersion_ = 0;
+  static inline int instances_ = 0;
   void SetSceneRecursive(Scene* scene);
   // Recomputes activeInHierarchy for this subtree and runs the enable/disable transitions.
   void RefreshActivation();

@@ -74,8 +74,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()) {
   impl_->dispatcher->setNearCallback(&detail::NearCallback);
   impl_->broadphase = std::make_unique<btDbvtBroadphase>();
   impl_->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  impl_->world = std::make_unique<btDiscreteDynamicsWorld>(impl_->dispatcher.get(), impl_->broadphase.get(),
-                                                           impl_->solver.get(), impl_->config.get());
+  impl_->world = std::make_unique<detail::DynamicsWorld>(impl_->dispatcher.get(), impl_->broadphase.get(),
+                                                         impl_->solver.get(), impl_->config.get());
   impl_->world->setGravity(btVector3(0.f, -9.81f, 0.f));
   std::fill(std::begin(matrix_), std::end(matrix_), LayerMask::kEverything);
   engine.AddHook(FrameStage::Physics, hook_order::kPhysicsSimulation, [this] { Step(Time::fixedDeltaTime()); });
@@ -193,7 +193,14 @@ void PhysicsWorld::DetachCollider(Collider& c) {
   s.objectInWorld = false;
   s.object.reset();
   if (s.body) {
-    s.body->slot_->rebuild = true;
+    // The body's shape is this collider's, or a compound holding it, and a destroyed collider takes its
+    // shape along: the body leaves the world and holds its placeholder until it is rebuilt (at the next
+    // sync, which anything asking for the body runs first).
+    auto& b = *s.body->slot_;
+    RemoveBodyFromWorld(*s.body);
+    if (b.body && b.placeholder) b.body->setCollisionShape(b.placeholder.get());
+    b.compound.reset();
+    b.rebuild = true;
     s.body = nullptr;
   }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/dynamics_world.hpp"
 #include "engine/physics/physics_internal.hpp"
 #include "engine/physics/physics_world.hpp"
 
@@ -67,7 +68,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<detail::DynamicsWorld> world;
   // Colliders that joined so far: the last one's joinOrder.
   std::uint64_t joins = 0;
   // Trigger pairs overlapping after the last step, sorted.
