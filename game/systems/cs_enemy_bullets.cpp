@@ -1,5 +1,7 @@
 #include "game/systems/cs_enemy_bullets.hpp"
 
+#include <vector>
+
 #include "engine/async/delay.hpp"
 #include "engine/core/frame_stage.hpp"
 #include "engine/core/scene_object.hpp"
@@ -9,6 +11,7 @@
 #include "framework/core/managers/managers.hpp"
 #include "framework/modules/pool/pool.hpp"
 #include "game/app_managers/m_config.hpp"
+#include "game/app_managers/m_world.hpp"
 #include "game/components/c_player.hpp"
 #include "game/configs/core_config.hpp"
 
@@ -16,6 +19,26 @@ namespace game {
 
 engine::Task<> CSEnemyBullets::OnSystemEnable() {
   _config = co_await corvane::Managers::ResolveAsync<MConfig>();
+  MWorld* world = co_await corvane::Managers::ResolveAsync<MWorld>();
+  if (!world) co_return;  // its lookup timed out, with its own error line
+  engine::Ref<CSEnemyBullets> self(this);
+  LifetimeDisposables.Add(world->LevelReloading.Subscribe([self] {
+    if (CSEnemyBullets* system = self.Get()) system->DespawnFlyingBullets();
+  }));
+}
+
+void CSEnemyBullets::DespawnFlyingBullets() {
+  // A flying bullet hangs at the scene root, not under its level: it would fly on into the next round
+  // and could hit the new hero where the old one stood. Bullets still on a muzzle went out with it.
+  std::vector<engine::Ref<CEnemyBullet>> flying;
+  for (CEnemyBullet* bullet : AffectedComponents())
+    if (!bullet->MoveDisposable.IsEmpty()) flying.emplace_back(bullet);
+  for (const engine::Ref<CEnemyBullet>& ref : flying) {
+    CEnemyBullet* bullet = ref.Get();
+    if (!bullet) continue;
+    bullet->MoveDisposable.Dispose();
+    corvane::Pool::Despawn(*bullet);
+  }
 }
 
 void CSEnemyBullets::OnComponentRegistered(CEnemyBullet& bullet) {

@@ -2,7 +2,7 @@
 // CSEnemyBullets: the flight and the hits of the enemies' bullets. A bullet flies in a straight line at
 // bulletSpeed, stepped at the end of every frame, until bulletLifeTime runs out; walls and bodies do not
 // stop it. Its first entry into a living hero's collider (tag "Player") kills the hero and returns the
-// bullet to the pool.
+// bullet to the pool. A level's removal returns the bullets still flying, so none outlives its round.
 
 #include <utility>
 
@@ -30,6 +30,7 @@ class CSEnemyBullets final : public corvane::OnComponentSystem<CEnemyBullet> {
   static engine::Task<> MoveRoutine(engine::Ref<CSEnemyBullets> self, engine::Ref<CEnemyBullet> bullet,
                                     engine::Vec3 targetPosition, engine::CancellationToken token);
   void OnTriggerEnterHandler(CEnemyBullet& bullet, engine::Collider& other);
+  void DespawnFlyingBullets();
 
   engine::Ref<MConfig> _config;
 };

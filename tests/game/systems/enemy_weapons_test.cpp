@@ -105,6 +105,43 @@ TEST_F(EnemyWeaponsTest, AShotSpawnsAPooledBulletAtTheMuzzleThatFliesStraightThr
   EXPECT_GT(bullet->transform().position().x, muzzle.x + 1.f) << "towards its new target";
 }
 
+// A level's removal returns the bullets still flying to the pool, once: the pooled object is reused by
+// the next shot and flies its whole lifetime, unhurried by the flight it left behind.
+TEST_F(EnemyWeaponsTest, BulletsStillFlyingWhenTheLevelIsRemovedGoBackToThePoolOnce) {
+  EnemyParts e = MakeEnemy(EnemySpec("Shooter").PerceptionOnly());
+  Frames(2);
+  const Vec3 muzzle = e.weapon->BulletSpawnPoint()->position();
+  Shoot(*e.weapon, muzzle + Vec3(0.f, 0.f, 10.f));
+  Frames(3);
+  std::vector<CEnemyBullet*> bullets = Bullets();
+  ASSERT_EQ(bullets.size(), 1u);
+  CEnemyBullet* bullet = bullets[0];
+  ASSERT_EQ(bullet->transform().parent(), nullptr) << "flying";
+  Seconds(1.0);
+
+  world_->LevelReloading.Execute();
+  EXPECT_FALSE(bullet->gameObject().activeInHierarchy()) << "back in the pool";
+  engine::SceneObject* pool = engine().activeScene().Find("MPool");
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(bullet->transform().parent(), &pool->transform());
+  EXPECT_TRUE(bullet->MoveDisposable.IsEmpty()) << "its flight ended";
+  EXPECT_EQ(bullet->Weapon.Get(), nullptr);
+
+  Shoot(*e.weapon, muzzle + Vec3(10.f, 0.f, 0.f));
+  ASSERT_TRUE(bullet->gameObject().activeInHierarchy()) << "the same object, from the pool";
+  Frames(2);
+  ASSERT_EQ(bullet->transform().parent(), nullptr);
+  const double flightStart = engine::Time::time();
+  // The old flight would have ended about a second from now: the new one flies on past that.
+  Seconds(core_->bulletLifeTime - 0.5);
+  EXPECT_TRUE(bullet->gameObject().activeInHierarchy()) << "not returned early, nor twice";
+  while (bullet->gameObject().activeInHierarchy() && engine::Time::time() - flightStart < core_->bulletLifeTime + 1.0)
+    Frames(1);
+  EXPECT_FALSE(bullet->gameObject().activeInHierarchy());
+  EXPECT_NEAR(engine::Time::time() - flightStart, core_->bulletLifeTime, 0.1) << "its own lifetime";
+  EXPECT_GT(bullet->transform().position().x, muzzle.x + 1.f) << "towards its new target";
+}
+
 // The hero's side of a hit stands in here: his control system (on the hero's branch) handles DieByShoot
 // by setting IsDied and reporting the defeat, which this handler does in the same order.
 class BulletHitTest : public EnemyWeaponsTest {
