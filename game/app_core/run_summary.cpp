@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/run_state.hpp"
 #include "engine/core/time.hpp"
 #include "framework/core/managers/managers.hpp"
 #include "game/app_core/app_core.hpp"
@@ -27,10 +28,10 @@ struct PartEntry {
   RunSummary::Part part;
 };
 
-std::vector<PartEntry>& Parts() {
-  static std::vector<PartEntry> parts;
-  return parts;
-}
+// The parts of the current run: a part added in one run never reaches the next one's line.
+struct Parts {
+  std::vector<PartEntry> entries;
+};
 
 // Exact: the shortest text that reads back as the same float, so that two runs compare to the bit.
 std::string Exact(float value) {
@@ -90,17 +91,21 @@ std::string RunSummary::Line() const {
   if (const MCamera* camera = camera_.Get())
     line += ", camera (" + Exact(camera->OrbitAngles().x) + ", " + Exact(camera->OrbitAngles().y) + ")";
   // A part may add or drop parts as it runs: walk a copy.
-  const std::vector<PartEntry> parts = Parts();
+  const std::vector<PartEntry> parts = engine::RunState<Parts>::Read().entries;
   for (const PartEntry& p : parts)
     if (std::string text = p.part ? p.part() : std::string(); !text.empty()) line += ", " + text;
   return line;
 }
 
 engine::Disposable RunSummary::AddPart(Part part) {
+  // Ids are unique across the process, so a handle kept from an earlier run removes nothing of a later one.
   static std::uint64_t nextId = 1;
   const std::uint64_t id = nextId++;
-  Parts().push_back({id, std::move(part)});
-  return engine::Disposable::FromAction([id] { std::erase_if(Parts(), [id](const PartEntry& p) { return p.id == id; }); });
+  engine::RunState<Parts>::Get().entries.push_back({id, std::move(part)});
+  return engine::Disposable::FromAction([id] {
+    if (Parts* parts = engine::RunState<Parts>::Find())
+      std::erase_if(parts->entries, [id](const PartEntry& p) { return p.id == id; });
+  });
 }
 
 }  // namespace game

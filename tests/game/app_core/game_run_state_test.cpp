@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/reactive/disposable.hpp"
+#include "game/app_core/run_summary.hpp"
 #include "game/configs/app_parameters.hpp"
 #include "game/debug/enemy_debug_view.hpp"
 #include "game/ui/back_button.hpp"
@@ -57,6 +59,26 @@ TEST(GameRunStateTest, TheDebugViewsStartSwitchIsTheRunsOwn) {
   EXPECT_THROW(EnemyDebugView::ShowAtStart(true), std::logic_error);
   engine::Engine next;
   EXPECT_FALSE(next.CreateObject("View").AddComponent<EnemyDebugView>().shown());
+}
+
+// A part of the final-state line belongs to the run it was added in; a handle kept past its run ends
+// nothing of the next one.
+TEST(GameRunStateTest, AFinalStatePartIsTheRunsOwn) {
+  engine::Log::SetConsoleEnabled(false);
+  const auto marked = [](const RunSummary& summary) { return summary.Line().find("marker") != std::string::npos; };
+  engine::Disposable kept;
+  {
+    engine::Engine first;
+    kept = RunSummary::AddPart([] { return std::string("marker"); });
+    EXPECT_TRUE(marked(RunSummary()));
+  }
+  EXPECT_THROW(RunSummary::AddPart([] { return std::string("marker"); }), std::logic_error);
+  engine::Engine next;
+  const engine::Disposable own = RunSummary::AddPart([] { return std::string("own"); });
+  kept.Dispose();
+  const RunSummary summary;
+  EXPECT_FALSE(marked(summary));
+  EXPECT_NE(summary.Line().find("own"), std::string::npos);
 }
 
 }  // namespace
