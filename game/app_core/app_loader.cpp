@@ -55,14 +55,21 @@ engine::Task<> AppLoader::Load(engine::Ref<AppLoader> self) {
   co_await engine::NextFrame();
   if (!self) co_return;
   {
-    // True at once when start-up finished before this point.
-    engine::TaskCompletionSource<> ready;
-    engine::Disposable wait = AppCore::AppInitialized()
-                                  .AsObservable()
-                                  .Where([](bool initialised) { return initialised; })
-                                  .First()
-                                  .Subscribe([ready](bool) mutable { ready.TrySetResult(); });
-    co_await ready.GetTask();
+    // True at once when start-up finished before this point. Only the subscription holds the source:
+    // a run that ends before start-up finished drops it with its subscribers, and the wait ends as
+    // cancelled instead of keeping this frame (and the subscription it holds) alive for good.
+    engine::Disposable wait;
+    engine::Task<> initialised;
+    {
+      engine::TaskCompletionSource<> ready;
+      initialised = ready.GetTask();
+      wait = AppCore::AppInitialized()
+                 .AsObservable()
+                 .Where([](bool value) { return value; })
+                 .First()
+                 .Subscribe([ready](bool) mutable { ready.TrySetResult(); });
+    }
+    co_await initialised;
   }
   if (!self) co_return;
   if (engine::CanvasGroup* cg = self->_cg.Get()) {
