@@ -72,7 +72,7 @@ TEST(GameRunStateTest, AFinalStatePartIsTheRunsOwn) {
     kept = RunSummary::AddPart([] { return std::string("marker"); });
     EXPECT_TRUE(marked(RunSummary()));
   }
-  EXPECT_THROW(RunSummary::AddPart([] { return std::string("marker"); }), std::logic_error);
+  EXPECT_THROW((void)RunSummary::AddPart([] { return std::string("marker"); }), std::logic_error);
   engine::Engine next;
   const engine::Disposable own = RunSummary::AddPart([] { return std::string("own"); });
   kept.Dispose();
